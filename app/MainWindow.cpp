@@ -1,0 +1,111 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#include "app/MainWindow.h"
+
+#include "app/Hourwell.h"
+#include "app/placement.h"
+#include "commands/SimpleDialog.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace hourwell {
+
+QPoint centred_position(QSize window, QRect screen)
+{
+    int x = floor_div(screen.width() - window.width(), 2);
+    if (x + window.width() >= screen.right())
+        x = 100;
+    int y = floor_div(screen.height() - window.height(), 2);
+    if (y + window.height() >= screen.bottom())
+        y = 100;
+    return {std::max(x, screen.left()), std::max(y, screen.top())};
+}
+
+MainWindow::MainWindow() : QMainWindow(nullptr)
+{
+    setupUi(this);
+    setWindowTitle(_T("MainWindow", _app_name.toUtf8().constData()) + QStringLiteral(" v") + _release);
+    icon = QIcon(_iconFile);
+    QApplication::setWindowIcon(icon);
+    GBfirst_time = true;
+    show_first_help = true;
+    create_actions();
+    create_menus();
+    writePreferences = true;
+    settings = std::make_unique<QSettings>();
+    initialize_from_settings();
+    QApplication::setFont(font);
+    connect(dateEditBirthdate, &QDateEdit::dateChanged, this, &MainWindow::settings_changed);
+    connect(radioButtonMale, &QRadioButton::toggled, this, &MainWindow::settings_changed);
+    connect(helpButton, &QPushButton::clicked, this, &MainWindow::help);
+    set_color_appearance();
+    setGroupBoxStyle(font);
+    help_dialog = new SimpleDialog(this, _app_name + QStringLiteral(" Help"), _help_text, false);
+    help_dialog->activateWindow();
+    try {
+        life_expect = std::make_unique<LifeExpectancy>();
+    } catch (const std::exception &e) {
+        show_error(QStringLiteral("LifeExpectancy.LifeExpectancy() failed: ") + QString::fromUtf8(e.what()) + '.', true);
+        return;
+    }
+    update_ui_timer = new QTimer(this);
+    connect(update_ui_timer, &QTimer::timeout, this, &MainWindow::update_ui);
+    update_ui_timer->start(1000);
+    write_settings();
+    update_ui();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::quit_app()
+{
+    if (writePreferences)
+        write_settings();
+    help_dialog->close();
+    close();
+}
+
+void MainWindow::center_window(QWidget *window)
+{
+    if (!window)
+        return;
+    const QRect scn_geo = window->screen()->availableGeometry();
+    window->showNormal();
+    window->raise();
+    window->move(centred_position(window->size(), scn_geo));
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ThemeChange)
+        set_color_appearance();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::show_error(const QString &s, bool exit)
+{
+    const QString dashes(79, '-');
+    log_error('\n' + dashes + '\n' + _app_name + QStringLiteral(": ") + s + '\n' + dashes);
+    QString text = QStringLiteral("<b>Error:</b><br>") + s;
+    if (exit)
+        text += QStringLiteral("<br><br>Click Ok to close ") + _app_name + '.';
+    QMessageBox box(QMessageBox::Critical, _app_name + QStringLiteral(" Error"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+    if (exit) {
+        std::fprintf(stderr, "Exit via %s.show_error()\n", _app_name.toUtf8().constData());
+        exit_process(1);
+    }
+}
+
+} // namespace hourwell

@@ -1,0 +1,48 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#include "app/platform.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStyleHints>
+#include <QtGlobal>
+#include <cstdlib>
+
+namespace hourwell {
+
+ColorScheme system_color_scheme()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    switch (QGuiApplication::styleHints()->colorScheme()) {
+    case Qt::ColorScheme::Dark:
+        return ColorScheme::Dark;
+    case Qt::ColorScheme::Light:
+        return ColorScheme::Light;
+    default:
+        return ColorScheme::Unknown;
+    }
+#else
+    // Qt 6.4 has no colour-scheme hint. The platform theme's palette says it as well: dark when the window
+    // background is darker than the text on it.
+    const QPalette palette = QGuiApplication::palette();
+    const int window = palette.color(QPalette::Active, QPalette::Window).lightness();
+    const int text = palette.color(QPalette::Active, QPalette::WindowText).lightness();
+    if (window == text)
+        return ColorScheme::Unknown;
+    return window < text ? ColorScheme::Dark : ColorScheme::Light;
+#endif
+}
+
+QString preferred_language()
+{
+    // GNU's list of preferred languages first, then the message locale; both name a language as ll_CC.
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        QString value = QString::fromLocal8Bit(std::getenv(name));
+        value = value.section(':', 0, 0).section('.', 0, 0).section('@', 0, 0);
+        if (!value.isEmpty() && value != QStringLiteral("C") && value != QStringLiteral("POSIX"))
+            return value.replace('_', '-');
+    }
+    return {};
+}
+
+} // namespace hourwell

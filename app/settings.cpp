@@ -1,0 +1,118 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#include "app/Hourwell.h"
+#include "app/MainWindow.h"
+
+#include <QDateEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace hourwell {
+
+QStringList MainWindow::read_settings()
+{
+    settings->beginGroup(QStringLiteral("MainWindow"));
+    move(settings->value(QStringLiteral("Position"), QPoint(100, 100)).toPoint());
+    resize(settings->value(QStringLiteral("Size"), QSize(315, 385)).toSize());
+    settings->endGroup();
+
+    settings->beginGroup(QStringLiteral("General"));
+    show_first_help = settings->value(QStringLiteral("ShowHelp"), true).toBool();
+    const QString birthday = settings->value(QStringLiteral("Birthday"), QStringLiteral("1952-01-30")).toString();
+    const QString sex_text = settings->value(QStringLiteral("Sex"), QStringLiteral("MALE")).toString();
+    const QString version = settings->value(QStringLiteral("SettingsFileVersion"), _settings_file_version).toString();
+    const QString pdf_name = settings->value(QStringLiteral("PdfName"), _q_home_path).toString();
+    font = QFont();
+    font.fromString(settings->value(QStringLiteral("fontString"), font.toString()).toString());
+    settings->endGroup();
+
+    _DBG(QStringLiteral("oldSettingsFileVersion=%1  bd=%2  sx=%3,  pdf_name=\"%4\"")
+             .arg(version, birthday, sex_text, pdf_name));
+    return {version, birthday, sex_text, pdf_name};
+}
+
+void MainWindow::initialize_from_settings()
+{
+    const QStringList values = read_settings();
+    const QString &birthday = values.at(1);
+    const QString &sex_text = values.at(2);
+    const QString &pdf_name = values.at(3);
+    try {
+        QDateTime birth(QDate::fromString(birthday, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        if (!birth.isValid())
+            birth = QDateTime(QDate(1952, 1, 30), QTime(0, 0));
+        dateEditBirthdate->setDateTime(birth);
+    } catch (const std::exception &e) {
+        show_error(QStringLiteral("Failed to read birthdate from the .ini file.<br><br><b>Reason</b>:<br>") +
+                       QString::fromUtf8(e.what()),
+                   true);
+        return;
+    }
+    if (sex_text.toUpper() == QStringLiteral("FEMALE"))
+        radioButtonFemale->setChecked(true);
+    else
+        radioButtonMale->setChecked(true);
+    pdf_dir_and_file_name = pdf_name.isEmpty() ? _q_home_path : pdf_name;
+}
+
+void MainWindow::write_settings(int ms_delay)
+{
+    if (ms_delay < 0) {
+        show_error(_app_name + QStringLiteral(".write_settings(): Internal error: ms_delay must<br>be 0 or positive, not ") +
+                       QString::number(ms_delay) + '.',
+                   true);
+        return;
+    }
+    if (ms_delay > 0) {
+        if (!settings_timer) {
+            settings_timer = new QTimer(this);
+            settings_timer->setInterval(ms_delay);
+            connect(settings_timer, &QTimer::timeout, this, [this] { write_settings(0); });
+        }
+        settings_timer->start();
+        return;
+    }
+    if (settings_timer) {
+        settings_timer->stop();
+        // This may run inside the timer's own timeout signal.
+        settings_timer->deleteLater();
+        settings_timer = nullptr;
+    }
+    settings->beginGroup(QStringLiteral("MainWindow"));
+    settings->setValue(QStringLiteral("Position"), pos());
+    settings->setValue(QStringLiteral("Size"), size());
+    settings->endGroup();
+
+    const QString birthday = dateEditBirthdate->date().toString(_settings_date_format);
+    const QString sex_text = radioButtonMale->isChecked() ? QStringLiteral("MALE") : QStringLiteral("FEMALE");
+    settings->beginGroup(QStringLiteral("General"));
+    settings->setValue(QStringLiteral("ShowHelp"), show_first_help);
+    settings->setValue(QStringLiteral("SettingsFileVersion"), _settings_file_version);
+    settings->setValue(QStringLiteral("Birthday"), birthday);
+    settings->setValue(QStringLiteral("Sex"), sex_text);
+    settings->setValue(QStringLiteral("PdfName"), pdf_dir_and_file_name);
+    settings->setValue(QStringLiteral("fontString"), font.toString());
+    settings->endGroup();
+    emit settings_written();
+}
+
+void MainWindow::set_to_defaults()
+{
+    const QString question = QStringLiteral("Do you want to change all ") + _app_name +
+                             QStringLiteral(" settings to their factory default values?");
+    if (QMessageBox::question(this, _app_name, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    {
+        // A store in a folder that is gone again before anything could be flushed to it.
+        QTemporaryDir nowhere;
+        settings = std::make_unique<QSettings>(nowhere.filePath(QStringLiteral("empty.conf")), QSettings::IniFormat);
+        initialize_from_settings();
+        center_window(this);
+        settings = std::make_unique<QSettings>();
+    }
+    write_settings();
+}
+
+} // namespace hourwell

@@ -1,0 +1,18 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace hourwell {
+
+// The font as style-sheet declarations, without selector, braces or final ';'.
+QString qfont_to_css(const QFont &font);
+
+// The group-box style template with its one "{0}" placeholder and doubled braces, already compacted.
+QString group_box_style_template();
+// The template with the font declarations put in and the braces made single.
+QString group_box_style_sheet(const QString &gb_style, const QFont &font);
+
+} // namespace hourwell

@@ -1,0 +1,86 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#include "tests/testsupport.h"
+
+#include "app/Hourwell.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+#include <memory>
+
+namespace hourwell::test {
+
+namespace {
+int exit_status = -1;
+
+void record_exit(int status) { exit_status = status; }
+} // namespace
+
+Sandbox::Sandbox()
+{
+    const QString home = dir.path();
+    QDir(home).mkpath(".config");
+    QDir(home).mkpath(".local/share");
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit());
+    QDir::setCurrent(home);
+}
+
+QString Sandbox::config_file() const { return QSettings().fileName(); }
+
+void prepare_application(const char *argv0)
+{
+    init_file_values(QString::fromLocal8Bit(argv0));
+    init_about_text();
+    QCoreApplication::setOrganizationName(_author);
+    QCoreApplication::setOrganizationDomain(_domain);
+    QCoreApplication::setApplicationName(_app_name);
+    set_exit_function(record_exit);
+}
+
+int recorded_exit_status() { return exit_status; }
+void reset_recorded_exit_status() { exit_status = -1; }
+
+void when_modal(std::function<void(QWidget *)> act, int timeout_ms)
+{
+    auto *poll = new QTimer(qApp);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, started, timeout_ms] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->deleteLater();
+            poll->stop();
+            act(modal);
+        } else if (started->elapsed() > timeout_ms) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+void answer_message_box(int button, QString *text, int timeout_ms)
+{
+    when_modal(
+        [button, text](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                if (text)
+                    *text = box->text();
+                if (QAbstractButton *b = box->button(QMessageBox::StandardButton(button)))
+                    b->click();
+                else
+                    box->reject();
+            } else {
+                w->close();
+            }
+        },
+        timeout_ms);
+}
+
+} // namespace hourwell::test

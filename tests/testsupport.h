@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What every test shares: a sandbox home folder (settings, log and working folder inside a temporary
+// folder), the program's file-level values set up as start-up sets them, a recorded exit status in place
+// of ending the process, and a way to answer modal dialogs from a timer.
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+namespace hourwell::test {
+
+class Sandbox
+{
+public:
+    Sandbox();
+    QString home() const { return dir.path(); }
+    QString config_file() const; // the settings file of the default store
+
+private:
+    QTemporaryDir dir;
+};
+
+// Start-up's file-level values and the application identity, as the main program sets them.
+void prepare_application(const char *argv0);
+
+// Status passed to the process-exit function since the last reset, or -1.
+int recorded_exit_status();
+void reset_recorded_exit_status();
+
+// Calls act on the next modal widget once it is open (polling from the event loop), for at most timeout_ms.
+void when_modal(std::function<void(QWidget *)> act, int timeout_ms = 5000);
+
+// Answers the next message box with the given standard button; its text goes to *text when given.
+void answer_message_box(int button, QString *text = nullptr, int timeout_ms = 5000);
+
+} // namespace hourwell::test
+
+#define HOURWELL_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char **argv)                                                                                \
+    {                                                                                                              \
+        hourwell::test::Sandbox sandbox;                                                                           \
+        QApplication app(argc, argv);                                                                              \
+        hourwell::test::prepare_application(argv[0]);                                                             \
+        TestObject tc;                                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                                      \
+    }

@@ -1,0 +1,13 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace hourwell {
+
+// Application-wide style sheets; exactly one is set on the application at a time.
+extern const QString LIGHT_STYLESHEET;
+extern const QString DARK_STYLESHEET;
+
+} // namespace hourwell
