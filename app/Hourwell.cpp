@@ -173,6 +173,23 @@ void exit_process(int status)
     ::_exit(status);
 }
 
+QString unexpected_error_block(const QString &where, const QString &kind, const QString &message)
+{
+    const QString rule(79, '=');
+    return rule + '\n' + _app_name + QStringLiteral(": Unexpected error: diagnostic information follows:\n") +
+           QStringLiteral("Where the failure arose:\n") + where + kind + QStringLiteral(": ") + message + '\n' + rule;
+}
+
+std::vector<char *> qt_arguments(int argc, char **argv, bool &debug)
+{
+    std::vector<char *> args(argv, argv + argc);
+    debug = argc > 1 && std::strcmp(argv[1], "DEBUG") == 0;
+    if (debug)
+        args.erase(args.begin() + 1);
+    args.push_back(nullptr);
+    return args;
+}
+
 namespace {
 
 extern "C" void on_interrupt(int)
@@ -217,10 +234,8 @@ QString type_name(const std::type_info &type)
 
 [[noreturn]] void end_with_unexpected_error(const QString &where, const QString &kind, const QString &message)
 {
-    const QString rule(79, '=');
-    const QString block = rule + '\n' + _app_name + QStringLiteral(": Unexpected error: diagnostic information follows:\n") +
-                          QStringLiteral("Where:\n  in main program, step: ") + QString::fromUtf8(main_program_step) +
-                          '\n' + where + kind + QStringLiteral(": ") + message + '\n' + rule;
+    const QString chain = QStringLiteral("  in main program, step ") + QString::fromUtf8(main_program_step) + '\n' + where;
+    const QString block = unexpected_error_block(chain, kind, message);
     log_error('\n' + block);
     std::fprintf(stderr, "%s\n", block.toUtf8().constData());
     std::fflush(stderr);
@@ -346,8 +361,7 @@ int hourwell_main(int argc, char **argv)
     init_file_values(executable_path(argv[0]));
     check_user_break();
 
-    const bool first_is = argc > 1;
-    if (first_is && std::strcmp(argv[1], "MAKEHELP") == 0)
+    if (argc > 1 && std::strcmp(argv[1], "MAKEHELP") == 0)
         return write_help_file();
 
     init_about_text();
@@ -356,12 +370,9 @@ int hourwell_main(int argc, char **argv)
                      _app_name.toUtf8().constData());
         return 1;
     }
-    std::vector<char *> args(argv, argv + argc);
-    if (first_is && std::strcmp(argv[1], "DEBUG") == 0) {
-        set_debug_mode(true);
-        args.erase(args.begin() + 1);
-    }
-    args.push_back(nullptr);
+    bool debug = false;
+    std::vector<char *> args = qt_arguments(argc, argv, debug);
+    set_debug_mode(debug);
     int qt_argc = int(args.size()) - 1;
     check_user_break();
 

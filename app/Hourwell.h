@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <vector>
 
 namespace hourwell {
 
@@ -71,6 +72,12 @@ void log_error(const QString &message);
 using ExitFunction = void (*)(int status);
 void set_exit_function(ExitFunction f);
 void exit_process(int status);
+
+// The arguments for QApplication (argv's, null-terminated) without a first "DEBUG", which sets debug.
+std::vector<char *> qt_arguments(int argc, char **argv, bool &debug);
+
+// The framed diagnostic written when a failure reaches the main program.
+QString unexpected_error_block(const QString &where, const QString &kind, const QString &message);
 
 // The whole program, from start-up to the end of the event loop; returns the process status.
 int hourwell_main(int argc, char **argv);

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <climits>
 #include <clocale>
+#include <cstdio>
 
 namespace hourwell {
 
@@ -67,7 +68,11 @@ QString grouped(const QString &digits, const NumberConvention &c)
 
 QString format_number(double value, int decimals, const NumberConvention &convention)
 {
-    const QString plain = QString::asprintf("%.*f", decimals, value);
+    // The C library's conversion, for its rounding of ties; it writes the C locale's own decimal point.
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    const QString plain = QString::fromLatin1(buffer).replace(QString::fromLocal8Bit(std::localeconv()->decimal_point),
+                                                              QStringLiteral("."));
     const bool negative = plain.startsWith('-');
     const QString unsigned_text = negative ? plain.mid(1) : plain;
     const qsizetype point = unsigned_text.indexOf('.');

@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace hourwell::test {
 
@@ -37,6 +40,23 @@ void when_modal(std::function<void(QWidget *)> act, int timeout_ms = 5000);
 
 // Answers the next message box with the given standard button; its text goes to *text when given.
 void answer_message_box(int button, QString *text = nullptr, int timeout_ms = 5000);
+
+// What the code under test writes on standard error while f runs.
+template <typename F> QByteArray captured_stderr(F f)
+{
+    std::fflush(stderr);
+    QTemporaryFile capture;
+    if (!capture.open())
+        return QByteArray("(cannot capture standard error)");
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(capture.handle(), STDERR_FILENO);
+    f();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll();
+}
 
 } // namespace hourwell::test
 
