@@ -29,7 +29,20 @@ Sandbox::Sandbox()
     qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home + "/.local/share").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit());
+    QDir(home).mkpath("runtime");
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", (home + "/runtime").toLocal8Bit());
     QDir::setCurrent(home);
+}
+
+QString use_fresh_store(const QString &name)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Hourwell-") + name);
+    QSettings store;
+    store.clear();
+    store.sync();
+    QFile::remove(store.fileName());
+    return store.fileName();
 }
 
 QString Sandbox::config_file() const { return QSettings().fileName(); }

@@ -28,6 +28,9 @@ private:
     QTemporaryDir dir;
 };
 
+// Points the default settings store at a file of its own (by application name) and empties it; returns its path.
+QString use_fresh_store(const QString &name);
+
 // Start-up's file-level values and the application identity, as the main program sets them.
 void prepare_application(const char *argv0);
 

@@ -1,0 +1,279 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#include "app/Hourwell.h"
+#include "app/MainWindow.h"
+#include "app/placement.h"
+#include "app/update.h"
+#include "commands/SimpleDialog.h"
+#include "tests/testsupport.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace hourwell;
+using namespace hourwell::test;
+
+namespace {
+
+// Ages 10 and 10 side by side: any age below 10 makes the lookup divide by zero.
+const QString _dividing_table = QStringLiteral("10 0.1 1 50 0.1 1 55\n10 0.1 1 50 0.1 1 55\n200 0.9 0 1 0.9 0 1\n");
+
+QString stored(const QString &key)
+{
+    QSettings store;
+    return store.value(key).toString();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { reset_recorded_exit_status(); }
+    void centring_floors_and_tests_the_edges_data();
+    void centring_floors_and_tests_the_edges();
+    void center_window_moves_the_window_and_ignores_none();
+    void first_construction_writes_every_key_without_a_change_signal();
+    void construction_shows_values_not_placeholders();
+    void values_are_redrawn_every_second();
+    void quit_writes_the_same_values_each_time_it_runs();
+    void quit_after_uninstall_writes_nothing();
+    void quit_cancels_a_pending_write_and_writes_at_once();
+    void stored_birth_date_below_the_range_is_raised_with_a_nested_update();
+    void show_error_logs_then_shows_a_rich_text_box();
+    void fatal_show_error_ends_with_status_1_after_the_box();
+    void failed_update_stops_both_timers_and_reports_fatally();
+    void failed_first_update_without_debounce_timer_reports_fatally();
+};
+
+void MainWindowTest::centring_floors_and_tests_the_edges_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("fits") << QSize(315, 385) << QRect(0, 25, 1440, 875) << QPoint(562, 245);
+    QTest::newRow("too wide goes to 100") << QSize(1200, 385) << QRect(0, 25, 1000, 700) << QPoint(100, 157);
+    QTest::newRow("screen on the right raised to its left edge")
+        << QSize(315, 385) << QRect(1440, 0, 1920, 1080) << QPoint(1440, 347);
+    QTest::newRow("screen on the left fails the right test")
+        << QSize(315, 385) << QRect(-1920, 0, 1920, 1080) << QPoint(100, 347);
+    QTest::newRow("odd negative difference floors") << QSize(1005, 2000) << QRect(0, 0, 2000, 1000)
+                                                    << QPoint(497, 100);
+    QTest::newRow("negative floors down") << QSize(105, 300) << QRect(0, 0, 100, 1000) << QPoint(100, 350);
+}
+
+void MainWindowTest::centring_floors_and_tests_the_edges()
+{
+    QFETCH(QSize, window);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, position);
+    QCOMPARE(centred_position(window, screen), position);
+    QCOMPARE(floor_div(-5, 2), -3);
+}
+
+void MainWindowTest::center_window_moves_the_window_and_ignores_none()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.center_window(nullptr);
+    QVERIFY(!w.isVisible());
+    w.center_window(&w);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.pos(), centred_position(w.size(), w.screen()->availableGeometry()));
+}
+
+void MainWindowTest::first_construction_writes_every_key_without_a_change_signal()
+{
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QCOMPARE(w.settings_timer, nullptr); // a change signal would have started a delayed write
+    w.settings->sync();
+    QVERIFY(QFile::exists(file));
+    QSettings store;
+    QStringList keys = store.allKeys();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"General/Birthday", "General/PdfName", "General/SettingsFileVersion", "General/Sex",
+                                "General/ShowHelp", "General/fontString", "MainWindow/Position", "MainWindow/Size"}));
+    QCOMPARE(store.value("General/Birthday").toString(), QStringLiteral("1952-01-30"));
+    QCOMPARE(store.value("General/Sex").toString(), QStringLiteral("MALE"));
+    QCOMPARE(store.value("General/ShowHelp").toBool(), true);
+    QCOMPARE(store.value("MainWindow/Size").toSize(), QSize(315, 385));
+}
+
+void MainWindowTest::construction_shows_values_not_placeholders()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Hourwell v7.8"));
+    QCOMPARE(w.sex, male);
+    QVERIFY(w.lblDDayValue->text().contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d  \\d\\d:\\d\\d:\\d\\d [AP]M$")));
+    QVERIFY(w.lblDeathProbabilityValue->text().endsWith(QStringLiteral("% within one year")));
+    QVERIFY(w.lblAgeSecondsValue->text() != QStringLiteral("63,000,000"));
+    QCOMPARE(w.dateEditBirthdate->maximumDate(), QDate::currentDate());
+    QCOMPARE(w.dateEditBirthdate->minimumDate(), QDate::currentDate().addYears(-118));
+    QVERIFY(w.update_ui_timer->isActive());
+    QCOMPARE(w.update_ui_timer->interval(), 1000);
+}
+
+void MainWindowTest::values_are_redrawn_every_second()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    const QString before = w.lblAgeSecondsValue->text();
+    QTRY_VERIFY_WITH_TIMEOUT(w.lblAgeSecondsValue->text() != before, 2500);
+}
+
+void MainWindowTest::quit_writes_the_same_values_each_time_it_runs()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.show();
+    w.radioButtonFemale->setChecked(true);
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    w.quit_app(); // the Quit action
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(stored("General/Sex"), QStringLiteral("FEMALE"));
+    QVERIFY(!w.isVisible());
+    w.quit_app(); // aboutToQuit
+    QCOMPARE(writes.count(), 2);
+    QCOMPARE(stored("General/Sex"), QStringLiteral("FEMALE"));
+    QCOMPARE(w.settings_timer, nullptr);
+}
+
+void MainWindowTest::quit_after_uninstall_writes_nothing()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.writePreferences = false;
+    w.radioButtonFemale->setChecked(true); // starts a delayed write, which the quit leaves alone
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    w.quit_app();
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(stored("General/Sex"), QStringLiteral("MALE"));
+}
+
+void MainWindowTest::quit_cancels_a_pending_write_and_writes_at_once()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.dateEditBirthdate->setDate(QDate(1990, 5, 17));
+    QVERIFY(w.settings_timer && w.settings_timer->isActive());
+    QCOMPARE(stored("General/Birthday"), QStringLiteral("1952-01-30"));
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    w.quit_app();
+    QCOMPARE(stored("General/Birthday"), QStringLiteral("1990-05-17"));
+    QCOMPARE(w.settings_timer, nullptr);
+    QCOMPARE(writes.count(), 1);
+    QVERIFY2(!writes.wait(1300), "the cancelled delayed write must not come after all");
+}
+
+void MainWindowTest::stored_birth_date_below_the_range_is_raised_with_a_nested_update()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    {
+        QSettings store;
+        store.setValue("General/Birthday", "1850-01-01");
+    }
+    MainWindow w;
+    const QDate lowest = QDate::currentDate().addYears(-118);
+    QCOMPARE(w.dateEditBirthdate->date(), lowest);
+    QVERIFY2(w.settings_timer, "the raise runs settings_changed, which starts a delayed write");
+    const double years =
+        double(age_in_seconds(QDateTime::currentDateTime(), lowest)) / _seconds_per_tropical_year;
+    QCOMPARE(w.lblAgeYearsValue->text(), format_number(years, 1, process_number_convention()));
+    QTRY_COMPARE_WITH_TIMEOUT(stored("General/Birthday"), lowest.toString("yyyy-MM-dd"), 3000);
+}
+
+void MainWindowTest::show_error_logs_then_shows_a_rich_text_box()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QFile::remove(logfile);
+    QString text;
+    QString title;
+    int format = -1;
+    bool logged_before_box = false;
+    when_modal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        text = box->text();
+        title = box->windowTitle();
+        format = box->textFormat();
+        logged_before_box = QFile::exists(logfile);
+        box->accept();
+    });
+    const QByteArray said = captured_stderr([&] { w.show_error(QStringLiteral("one<br>two")); });
+    QCOMPARE(text, QStringLiteral("<b>Error:</b><br>one<br>two"));
+    QCOMPARE(title, QStringLiteral("Hourwell Error"));
+    QCOMPARE(format, int(Qt::RichText));
+    QVERIFY(logged_before_box);
+    QCOMPARE(said, QByteArray());
+    QCOMPARE(recorded_exit_status(), -1);
+    QFile log(logfile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString record = QString::fromUtf8(log.readAll());
+    const QString dashes(79, '-');
+    QVERIFY2(record.endsWith(" ERROR \n" + dashes + "\nHourwell: one<br>two\n" + dashes + "\n"), qPrintable(record));
+}
+
+void MainWindowTest::fatal_show_error_ends_with_status_1_after_the_box()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QString text;
+    answer_message_box(QMessageBox::Ok, &text);
+    const QByteArray said = captured_stderr([&] { w.show_error(QStringLiteral("bad"), true); });
+    QCOMPARE(text, QStringLiteral("<b>Error:</b><br>bad<br><br>Click Ok to close Hourwell."));
+    QCOMPARE(said, QByteArray("Exit via Hourwell.show_error()\n"));
+    QCOMPARE(recorded_exit_status(), 1);
+}
+
+void MainWindowTest::failed_update_stops_both_timers_and_reports_fatally()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.dateEditBirthdate->setDate(QDate::currentDate().addDays(-1)); // starts the debounce timer
+    QVERIFY(w.settings_timer && w.settings_timer->isActive());
+    w.life_expect = std::make_unique<LifeExpectancy>(_dividing_table);
+    bool timers_stopped_before_box = false;
+    QString text;
+    when_modal([&](QWidget *modal) {
+        timers_stopped_before_box = !w.update_ui_timer->isActive() && !w.settings_timer->isActive();
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        text = box ? box->text() : QString();
+        modal->close();
+    });
+    w.update_ui();
+    QVERIFY(timers_stopped_before_box);
+    QCOMPARE(text, QStringLiteral("<b>Error:</b><br>Exception at end of Hourwell.update_ui():<br>"
+                                  "LifeExpectancy.get_probabilities: age_high equals age_low;\nresult would be to "
+                                  "divide by zero.<br><br>Click Ok to close Hourwell."));
+    QCOMPARE(recorded_exit_status(), 1);
+}
+
+void MainWindowTest::failed_first_update_without_debounce_timer_reports_fatally()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QCOMPARE(w.settings_timer, nullptr);
+    w.life_expect = std::make_unique<LifeExpectancy>(_dividing_table);
+    {
+        const QSignalBlocker quiet(w.dateEditBirthdate);
+        w.dateEditBirthdate->setDate(QDate::currentDate());
+    }
+    answer_message_box(QMessageBox::Ok);
+    w.update_ui();
+    QVERIFY(!w.update_ui_timer->isActive());
+    QCOMPARE(recorded_exit_status(), 1);
+}
+
+HOURWELL_TEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
