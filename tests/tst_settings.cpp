@@ -1,0 +1,358 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#include "app/Hourwell.h"
+#include "app/MainWindow.h"
+#include "app/placement.h"
+#include "tests/testsupport.h"
+
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace hourwell;
+using namespace hourwell::test;
+
+namespace {
+
+QVariant stored(const QString &key) { return QSettings().value(key); }
+
+// Fails the test instead of hanging when a modal box opens where none may.
+struct NoModalExpected
+{
+    NoModalExpected()
+    {
+        when_modal([this](QWidget *w) {
+            seen = true;
+            w->close();
+        });
+    }
+    bool seen = false;
+};
+
+} // namespace
+
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { reset_recorded_exit_status(); }
+    void hand_edited_values_are_read_and_normalised_data();
+    void hand_edited_values_are_read_and_normalised();
+    void empty_store_gives_every_default();
+    void position_off_every_screen_is_applied_unchanged();
+    void rejected_font_string_keeps_the_default_font();
+    void corrupt_file_starts_with_defaults_and_is_normalised_data();
+    void corrupt_file_starts_with_defaults_and_is_normalised();
+    void two_delayed_writes_500_ms_apart_write_once_after_the_second();
+    void delayed_then_immediate_write_writes_once();
+    void typing_a_date_writes_once_after_the_last_key();
+    void change_of_sex_updates_at_once_and_writes_a_second_later();
+    void negative_delay_is_fatal_and_writes_nothing();
+    void reset_answered_no_or_escape_changes_nothing_data();
+    void reset_answered_no_or_escape_changes_nothing();
+    void reset_answered_yes_restores_the_factory_defaults();
+    void reset_with_defaults_in_place_fires_no_change_and_writes_once();
+    void reset_stores_the_start_up_font_not_one_accepted_since();
+};
+
+void SettingsTest::hand_edited_values_are_read_and_normalised_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("normalised");
+    QTest::newRow("female in small letters") << "General/Sex" << QVariant("female") << "FEMALE";
+    QTest::newRow("Female capitalised") << "General/Sex" << QVariant("Female") << "FEMALE";
+    QTest::newRow("F alone is male") << "General/Sex" << QVariant("F") << "MALE";
+    QTest::newRow("empty sex is male") << "General/Sex" << QVariant("") << "MALE";
+    QTest::newRow("FEMALE with a trailing blank is male") << "General/Sex" << QVariant("FEMALE ") << "MALE";
+    QTest::newRow("birthday with points") << "General/Birthday" << QVariant("30.01.1960") << "1952-01-30";
+    QTest::newRow("birthday that does not exist") << "General/Birthday" << QVariant("1990-02-30") << "1952-01-30";
+    QTest::newRow("birthday as a number") << "General/Birthday" << QVariant(19900101) << "1952-01-30";
+    QTest::newRow("good birthday") << "General/Birthday" << QVariant("1990-02-28") << "1990-02-28";
+    QTest::newRow("empty PDF name is the home folder") << "General/PdfName" << QVariant("") << QDir::homePath();
+    QTest::newRow("PDF name with blanks and quotes")
+        << "General/PdfName" << QVariant("/tmp/my \"odd\" file.pdf") << "/tmp/my \"odd\" file.pdf";
+    QTest::newRow("another layout version") << "General/SettingsFileVersion" << QVariant("1.0") << "2.0";
+    QTest::newRow("ShowHelp not a bool") << "General/ShowHelp" << QVariant("maybe") << "true";
+    QTest::newRow("ShowHelp false") << "General/ShowHelp" << QVariant(false) << "false";
+    QTest::newRow("size of the wrong type") << "MainWindow/Size" << QVariant("big") << "";
+}
+
+void SettingsTest::hand_edited_values_are_read_and_normalised()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QString, normalised);
+    use_fresh_store(QTest::currentDataTag());
+    QSettings().setValue(key, value);
+    NoModalExpected no_box;
+    MainWindow w;
+    if (key == QStringLiteral("General/Sex")) {
+        QCOMPARE(w.radioButtonFemale->isChecked(), normalised == QStringLiteral("FEMALE"));
+        QCOMPARE(w.radioButtonMale->isChecked(), normalised == QStringLiteral("MALE"));
+    }
+    if (key == QStringLiteral("General/Birthday"))
+        QCOMPARE(w.dateEditBirthdate->date(), QDate::fromString(normalised, Qt::ISODate));
+    if (key == QStringLiteral("General/PdfName"))
+        QCOMPARE(w.pdf_dir_and_file_name, normalised);
+    if (key == QStringLiteral("MainWindow/Size"))
+        QVERIFY(w.size().isValid());
+    else
+        QCOMPARE(stored(key).toString(), normalised);
+    QVERIFY(!no_box.seen);
+    QCOMPARE(recorded_exit_status(), -1);
+}
+
+void SettingsTest::empty_store_gives_every_default()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QCOMPARE(w.pos(), QPoint(100, 100));
+    QCOMPARE(w.size(), QSize(315, 385));
+    QCOMPARE(w.show_first_help, true);
+    QCOMPARE(w.dateEditBirthdate->date(), QDate(1952, 1, 30));
+    QVERIFY(w.radioButtonMale->isChecked());
+    QCOMPARE(w.pdf_dir_and_file_name, QDir::homePath());
+    QCOMPARE(w.font, QApplication::font());
+    QCOMPARE(stored("General/fontString").toString(), QApplication::font().toString());
+    QCOMPARE(stored("General/SettingsFileVersion").toString(), QStringLiteral("2.0"));
+}
+
+void SettingsTest::position_off_every_screen_is_applied_unchanged()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    QSettings().setValue("MainWindow/Position", QPoint(-5000, 9000));
+    MainWindow w;
+    QCOMPARE(w.pos(), QPoint(-5000, 9000));
+    QCOMPARE(stored("MainWindow/Position").toPoint(), QPoint(-5000, 9000));
+}
+
+void SettingsTest::rejected_font_string_keeps_the_default_font()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    QSettings().setValue("General/fontString", "Serif,12,x");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QFont::fromString: Invalid description"));
+    MainWindow w;
+    QCOMPARE(w.font, QApplication::font());
+    QCOMPARE(stored("General/fontString").toString(), QApplication::font().toString());
+}
+
+void SettingsTest::corrupt_file_starts_with_defaults_and_is_normalised_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("binary noise") << QByteArray("\x00\xff\xfe[[[\x01\x02=\n\x7f", 12);
+    QTest::newRow("truncated group") << QByteArray("[%General]\nBirthday=1990-0");
+    QTest::newRow("unclosed section") << QByteArray("[MainWindow\nPosition=@Point(1 2\n");
+    QTest::newRow("keys without values") << QByteArray("[%General]\nSex\nBirthday\n=\n");
+}
+
+void SettingsTest::corrupt_file_starts_with_defaults_and_is_normalised()
+{
+    QFETCH(QByteArray, content);
+    const QString path = use_fresh_store(QTest::currentDataTag());
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    NoModalExpected no_box;
+    {
+        MainWindow w;
+        QVERIFY(w.dateEditBirthdate->date().isValid());
+        QVERIFY(w.radioButtonMale->isChecked() != w.radioButtonFemale->isChecked());
+    }
+    QVERIFY(!no_box.seen);
+    QSettings store;
+    QCOMPARE(store.value("General/SettingsFileVersion").toString(), QStringLiteral("2.0"));
+    QVERIFY(QDate::fromString(store.value("General/Birthday").toString(), Qt::ISODate).isValid());
+    QVERIFY(QStringList({"MALE", "FEMALE"}).contains(store.value("General/Sex").toString()));
+}
+
+void SettingsTest::two_delayed_writes_500_ms_apart_write_once_after_the_second()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    w.write_settings(1000);
+    QTest::qWait(500);
+    QElapsedTimer since_second;
+    since_second.start();
+    w.write_settings(1000);
+    QVERIFY(writes.wait(3000));
+    QVERIFY2(since_second.elapsed() >= 990, qPrintable(QString::number(since_second.elapsed())));
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(w.settings_timer, nullptr);
+    QVERIFY(!writes.wait(1300));
+}
+
+void SettingsTest::delayed_then_immediate_write_writes_once()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    w.write_settings(1000);
+    QVERIFY(w.settings_timer);
+    w.write_settings();
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(w.settings_timer, nullptr);
+    QVERIFY(!writes.wait(1500));
+}
+
+void SettingsTest::typing_a_date_writes_once_after_the_last_key()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy changes(w.dateEditBirthdate, &QDateEdit::dateChanged);
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    w.dateEditBirthdate->setFocus();
+    w.dateEditBirthdate->setCurrentSection(QDateTimeEdit::YearSection);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(w.dateEditBirthdate, Qt::Key_Up);
+    QCOMPARE(changes.count(), 5);
+    QCOMPARE(w.dateEditBirthdate->date(), QDate(1957, 1, 30));
+    QCOMPARE(writes.count(), 0);
+    QVERIFY(writes.wait(3000));
+    QCOMPARE(stored("General/Birthday").toString(), QStringLiteral("1957-01-30"));
+    QVERIFY(!writes.wait(1300));
+    QCOMPARE(writes.count(), 1);
+}
+
+void SettingsTest::change_of_sex_updates_at_once_and_writes_a_second_later()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QCOMPARE(w.sex, male);
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    w.radioButtonFemale->setChecked(true);
+    QCOMPARE(w.sex, female);
+    QCOMPARE(stored("General/Sex").toString(), QStringLiteral("MALE"));
+    QVERIFY(writes.wait(3000));
+    QCOMPARE(stored("General/Sex").toString(), QStringLiteral("FEMALE"));
+    QCOMPARE(writes.count(), 1);
+}
+
+void SettingsTest::negative_delay_is_fatal_and_writes_nothing()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    QString text;
+    answer_message_box(QMessageBox::Ok, &text);
+    w.write_settings(-1);
+    QVERIFY2(text.contains("Hourwell.write_settings(): Internal error: ms_delay must<br>be 0 or positive, not -1."),
+             qPrintable(text));
+    QCOMPARE(recorded_exit_status(), 1);
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(w.settings_timer, nullptr);
+}
+
+void SettingsTest::reset_answered_no_or_escape_changes_nothing_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("No") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void SettingsTest::reset_answered_no_or_escape_changes_nothing()
+{
+    QFETCH(bool, escape);
+    use_fresh_store(QTest::currentDataTag());
+    MainWindow w;
+    w.radioButtonFemale->setChecked(true);
+    w.dateEditBirthdate->setDate(QDate(1990, 5, 17));
+    w.write_settings();
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    QString question;
+    when_modal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        question = box ? box->text() : QString();
+        if (escape)
+            QTest::keyClick(modal, Qt::Key_Escape);
+        else if (box)
+            box->button(QMessageBox::No)->click();
+    });
+    w.set_to_defaults();
+    QCOMPARE(question, QStringLiteral("Do you want to change all Hourwell settings to their factory default values?"));
+    QVERIFY(w.radioButtonFemale->isChecked());
+    QCOMPARE(w.dateEditBirthdate->date(), QDate(1990, 5, 17));
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(stored("General/Sex").toString(), QStringLiteral("FEMALE"));
+}
+
+void SettingsTest::reset_answered_yes_restores_the_factory_defaults()
+{
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.radioButtonFemale->setChecked(true);
+    w.dateEditBirthdate->setDate(QDate(1990, 5, 17));
+    w.pdf_dir_and_file_name = QStringLiteral("/tmp/old.pdf");
+    w.show_first_help = false;
+    w.move(300, 200);
+    w.resize(500, 600);
+    w.write_settings();
+    w.settings->sync();
+    const QStringList files_before = QDir(QFileInfo(file).path()).entryList(QDir::Files);
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    answer_message_box(QMessageBox::Yes);
+    w.set_to_defaults();
+    QCOMPARE(w.dateEditBirthdate->date(), QDate(1952, 1, 30));
+    QVERIFY(w.radioButtonMale->isChecked());
+    QCOMPARE(w.size(), QSize(315, 385));
+    QCOMPARE(w.pos(), centred_position(w.size(), w.screen()->availableGeometry()));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.pdf_dir_and_file_name, QDir::homePath());
+    QCOMPARE(w.show_first_help, true);
+    QCOMPARE(w.settings_timer, nullptr);
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(stored("General/ShowHelp").toBool(), true);
+    QCOMPARE(stored("General/Birthday").toString(), QStringLiteral("1952-01-30"));
+    QCOMPARE(stored("General/Sex").toString(), QStringLiteral("MALE"));
+    QCOMPARE(stored("General/PdfName").toString(), QDir::homePath());
+    QCOMPARE(stored("MainWindow/Size").toSize(), QSize(315, 385));
+    QCOMPARE(w.settings->fileName(), file);
+    w.settings->sync();
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files), files_before);
+    QVERIFY(!writes.wait(1300));
+}
+
+void SettingsTest::reset_with_defaults_in_place_fires_no_change_and_writes_once()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QSignalSpy dates(w.dateEditBirthdate, &QDateEdit::dateChanged);
+    QSignalSpy toggles(w.radioButtonMale, &QRadioButton::toggled);
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    answer_message_box(QMessageBox::Yes);
+    w.set_to_defaults();
+    QCOMPARE(dates.count(), 0);
+    QCOMPARE(toggles.count(), 0);
+    QCOMPARE(writes.count(), 1);
+    QVERIFY(!writes.wait(1300));
+}
+
+void SettingsTest::reset_stores_the_start_up_font_not_one_accepted_since()
+{
+    use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    const QFont start_up = QApplication::font();
+    QFont accepted = start_up;
+    accepted.setPointSize(start_up.pointSize() + 9);
+    accepted.setItalic(true);
+    w.font = accepted; // as an accepted font dialog leaves it
+    answer_message_box(QMessageBox::Yes);
+    w.set_to_defaults();
+    QCOMPARE(w.font, start_up);
+    QCOMPARE(QApplication::font(), start_up);
+    QCOMPARE(stored("General/fontString").toString(), start_up.toString());
+}
+
+HOURWELL_TEST_MAIN(SettingsTest)
+#include "tst_settings.moc"
