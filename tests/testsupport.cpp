@@ -47,6 +47,26 @@ QString use_fresh_store(const QString &name)
 
 QString Sandbox::config_file() const { return QSettings().fileName(); }
 
+QProcessEnvironment child_environment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("XDG_RUNTIME_DIR", qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    env.remove("LC_ALL");
+    env.insert("LANG", "C.UTF-8");
+    return env;
+}
+
+QString child_settings_file(const QString &home)
+{
+    return home + "/.config/" + _author + '/' + _app_name + ".conf";
+}
+
+QString binary_path() { return qEnvironmentVariable("HOURWELL_BINARY"); }
+
 void prepare_application(const char *argv0)
 {
     init_file_values(QString::fromLocal8Bit(argv0));

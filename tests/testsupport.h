@@ -7,6 +7,7 @@
 // of ending the process, and a way to answer modal dialogs from a timer.
 
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -30,6 +31,13 @@ private:
 
 // Points the default settings store at a file of its own (by application name) and empties it; returns its path.
 QString use_fresh_store(const QString &name);
+
+// The environment for running the real binary with its home, settings and working folder in home.
+QProcessEnvironment child_environment(const QString &home);
+// The child's settings file for that home.
+QString child_settings_file(const QString &home);
+// The path of the real binary built beside the tests.
+QString binary_path();
 
 // Start-up's file-level values and the application identity, as the main program sets them.
 void prepare_application(const char *argv0);
