@@ -46,6 +46,7 @@ struct LifeExpectData
 class LifeExpectancy
 {
 public:
+    // Reads the built-in table; another text in the same format can be given instead (the tests do).
     explicit LifeExpectancy(const QString &table_text = _life_expectancy_data);
 
     // (probability of dying within a year, remaining life expectancy in years)
