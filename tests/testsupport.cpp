@@ -6,7 +6,10 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -66,6 +69,60 @@ QString child_settings_file(const QString &home)
 }
 
 QString binary_path() { return qEnvironmentVariable("HOURWELL_BINARY"); }
+
+QString xdotool(const QStringList &arguments, int timeout_ms)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(timeout_ms)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString wait_for_window(const QString &name, int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    const QString pattern = '^' + QRegularExpression::escape(name) + '$';
+    do {
+        const QString ids = xdotool({"search", "--onlyvisible", "--name", pattern});
+        if (!ids.isEmpty())
+            return ids.split('\n').first();
+        QTest::qWait(50);
+    } while (!deadline.hasExpired());
+    return {};
+}
+
+bool wait_for_no_window(const QString &name, int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    const QString pattern = '^' + QRegularExpression::escape(name) + '$';
+    do {
+        if (xdotool({"search", "--onlyvisible", "--name", pattern}).isEmpty())
+            return true;
+        QTest::qWait(50);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+void press_keys(const QString &window_id, const QStringList &keys)
+{
+    xdotool({"windowfocus", "--sync", window_id});
+    for (const QString &key : keys) {
+        xdotool({"key", "--clearmodifiers", key});
+        QTest::qWait(60); // let the program take each key before the next
+    }
+}
+
+QString screenshot(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("HOURWELL_SCREENSHOTS", QDir::tempPath());
+    QDir().mkpath(dir);
+    const QString path = dir + '/' + name + ".png";
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", path});
+    return path;
+}
 
 void prepare_application(const char *argv0)
 {

@@ -39,6 +39,17 @@ QString child_settings_file(const QString &home);
 // The path of the real binary built beside the tests.
 QString binary_path();
 
+// For the end-to-end tests in a real X server: xdotool run to its end, its output without the last newline.
+QString xdotool(const QStringList &arguments, int timeout_ms = 10000);
+// The id of a visible window whose whole name is name, waiting up to timeout_ms; empty when there is none.
+QString wait_for_window(const QString &name, int timeout_ms = 15000);
+// True once no visible window has that name (waiting up to timeout_ms).
+bool wait_for_no_window(const QString &name, int timeout_ms = 10000);
+// Gives the window the keyboard focus (there is no window manager) and types the keys.
+void press_keys(const QString &window_id, const QStringList &keys);
+// A picture of the whole screen in the build's screenshot folder; returns its path.
+QString screenshot(const QString &name);
+
 // Start-up's file-level values and the application identity, as the main program sets them.
 void prepare_application(const char *argv0);
 
