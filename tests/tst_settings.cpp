@@ -305,7 +305,8 @@ void SettingsTest::reset_answered_yes_restores_the_factory_defaults()
     w.set_to_defaults();
     QCOMPARE(w.dateEditBirthdate->date(), QDate(1952, 1, 30));
     QVERIFY(w.radioButtonMale->isChecked());
-    QCOMPARE(w.size(), QSize(315, 385));
+    // Shown, the window is never smaller than its layout allows.
+    QCOMPARE(w.size(), QSize(315, 385).expandedTo(w.minimumSizeHint()));
     QCOMPARE(w.pos(), centred_position(w.size(), w.screen()->availableGeometry()));
     QVERIFY(w.isVisible());
     QCOMPARE(w.pdf_dir_and_file_name, QDir::homePath());
@@ -316,7 +317,7 @@ void SettingsTest::reset_answered_yes_restores_the_factory_defaults()
     QCOMPARE(stored("General/Birthday").toString(), QStringLiteral("1952-01-30"));
     QCOMPARE(stored("General/Sex").toString(), QStringLiteral("MALE"));
     QCOMPARE(stored("General/PdfName").toString(), QDir::homePath());
-    QCOMPARE(stored("MainWindow/Size").toSize(), QSize(315, 385));
+    QCOMPARE(stored("MainWindow/Size").toSize(), w.size());
     QCOMPARE(w.settings->fileName(), file);
     w.settings->sync();
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files), files_before);
