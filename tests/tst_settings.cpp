@@ -185,7 +185,8 @@ void SettingsTest::two_delayed_writes_500_ms_apart_write_once_after_the_second()
     since_second.start();
     w.write_settings(1000);
     QVERIFY(writes.wait(3000));
-    QVERIFY2(since_second.elapsed() >= 990, qPrintable(QString::number(since_second.elapsed())));
+    // Not 500 ms after the second, as a count-down left running would give; a coarse timer may come 5 % early.
+    QVERIFY2(since_second.elapsed() >= 940, qPrintable(QString::number(since_second.elapsed())));
     QCOMPARE(writes.count(), 1);
     QCOMPARE(w.settings_timer, nullptr);
     QVERIFY(!writes.wait(1300));
