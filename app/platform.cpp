@@ -4,9 +4,12 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QStyleHints>
 #include <QtGlobal>
 #include <cstdlib>
+#include <memory>
 
 namespace hourwell {
 
@@ -22,9 +25,14 @@ ColorScheme system_color_scheme()
         return ColorScheme::Unknown;
     }
 #else
-    // Qt 6.4 has no colour-scheme hint. The platform theme's palette says it as well: dark when the window
-    // background is darker than the text on it.
-    const QPalette palette = QGuiApplication::palette();
+    // Qt 6.4 has no colour-scheme hint. The application palette does not help either: it is taken from the
+    // platform theme once and stays as it was when the system switches between light and dark. A new
+    // Fusion style's standard palette is made afresh from the platform theme's current appearance, so it
+    // follows each switch: dark when its window background is darker than the text on it.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!fusion)
+        return ColorScheme::Unknown;
+    const QPalette palette = fusion->standardPalette();
     const int window = palette.color(QPalette::Active, QPalette::Window).lightness();
     const int text = palette.color(QPalette::Active, QPalette::WindowText).lightness();
     if (window == text)

@@ -2,10 +2,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/platform.h"
+
 #include <QFont>
 #include <QString>
 
 namespace hourwell {
+
+// Whether a colour scheme asks for the dark application sheet; an unknown scheme counts as light.
+bool dark_mode_for(ColorScheme scheme);
 
 // The font as style-sheet declarations, without selector, braces or final ';'.
 QString qfont_to_css(const QFont &font);

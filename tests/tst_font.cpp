@@ -1,0 +1,171 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#include "app/MainWindow.h"
+#include "commands/SimpleDialog.h"
+#include "commands/appearance.h"
+#include "tests/testsupport.h"
+
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QPointer>
+#include <QSettings>
+#include <QtTest>
+
+using namespace hourwell;
+
+namespace {
+
+// The dialog may settle on a close match of the font asked for; the preview shows what it settled on.
+QFont choose(QFontDialog *dialog, const QString &family, int point_size)
+{
+    dialog->setCurrentFont(QFont(family, point_size));
+    return dialog->currentFont();
+}
+
+QString stored_font_string()
+{
+    QSettings settings;
+    return settings.value(QStringLiteral("General/fontString")).toString();
+}
+
+} // namespace
+
+class TestFont : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void command_opens_a_window_modal_dialog_at_the_current_font();
+    void preview_reaches_the_boxes_and_every_window();
+    void cancel_after_previews_restores_the_font_everywhere();
+    void accept_keeps_the_font_until_the_next_settings_write();
+    void reopened_dialog_starts_at_the_accepted_font();
+
+private:
+    void expect_font_everywhere(MainWindow &w, QFontDialog *dialog, const QFont &font);
+};
+
+void TestFont::init()
+{
+    QSettings().clear();
+}
+
+void TestFont::expect_font_everywhere(MainWindow &w, QFontDialog *dialog, const QFont &font)
+{
+    const QString css = qfont_to_css(font);
+    const QString box_sheet = group_box_style_sheet(w.GBstyle, font);
+    for (QGroupBox *box : {w.GroupBoxDates, w.GroupBoxAges, w.GroupBoxProbabilities})
+        QCOMPARE(box->styleSheet(), box_sheet);
+    QCOMPARE(w.styleSheet(), css);
+    QCOMPARE(w.help_dialog->styleSheet(), css);
+    if (dialog)
+        QCOMPARE(dialog->styleSheet(), css);
+}
+
+void TestFont::command_opens_a_window_modal_dialog_at_the_current_font()
+{
+    MainWindow w;
+    w.font = QFont(QStringLiteral("DejaVu Serif"), 15);
+    w.show();
+    QVERIFY(w.styleSheet().isEmpty());
+
+    w.change_app_font();
+
+    QPointer<QFontDialog> dialog = w.fdialog;
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->parentWidget(), &w);
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Change Hourwell Font"));
+    QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(dialog->currentFont().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(dialog->currentFont().pointSize(), 15);
+
+    dialog->reject();
+    QTRY_VERIFY(!dialog);
+    QVERIFY(!w.fdialog);
+}
+
+void TestFont::preview_reaches_the_boxes_and_every_window()
+{
+    MainWindow w;
+    w.show();
+    w.change_app_font();
+    QFontDialog *dialog = w.fdialog;
+
+    const QFont first = choose(dialog, QStringLiteral("DejaVu Serif"), 17);
+    expect_font_everywhere(w, dialog, first);
+    QVERIFY(w.styleSheet().contains(QStringLiteral("font-size: 17pt")));
+
+    const QFont second = choose(dialog, QStringLiteral("DejaVu Sans Mono"), 23);
+    expect_font_everywhere(w, dialog, second);
+    QVERIFY(w.help_dialog->styleSheet().contains(QStringLiteral("font-family: 'DejaVu Sans Mono'; font-size: 23pt")));
+    dialog->reject();
+}
+
+void TestFont::cancel_after_previews_restores_the_font_everywhere()
+{
+    MainWindow w;
+    const QFont original = w.font;
+    const QFont application_font = QApplication::font();
+    w.show();
+    w.change_app_font();
+    QPointer<QFontDialog> dialog = w.fdialog;
+    choose(dialog, QStringLiteral("DejaVu Serif"), 17);
+    choose(dialog, QStringLiteral("DejaVu Sans Mono"), 23);
+
+    dialog->reject();
+
+    QCOMPARE(w.font, original);
+    expect_font_everywhere(w, nullptr, original);
+    QCOMPARE(QApplication::font(), application_font);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(!w.fdialog);
+}
+
+void TestFont::accept_keeps_the_font_until_the_next_settings_write()
+{
+    MainWindow w;
+    const QFont application_font = QApplication::font();
+    const QString stored_before = stored_font_string();
+    QCOMPARE(stored_before, w.font.toString());
+    w.show();
+    w.change_app_font();
+    QPointer<QFontDialog> dialog = w.fdialog;
+    choose(dialog, QStringLiteral("DejaVu Serif"), 17);
+    const QFont chosen = choose(dialog, QStringLiteral("DejaVu Sans Mono"), 23);
+
+    dialog->accept();
+
+    QCOMPARE(w.font.family(), QStringLiteral("DejaVu Sans Mono"));
+    QCOMPARE(w.font.pointSize(), 23);
+    QCOMPARE(w.font, chosen);
+    expect_font_everywhere(w, nullptr, chosen);
+    QCOMPARE(QApplication::font(), application_font);
+    QCOMPARE(stored_font_string(), stored_before);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(!w.fdialog);
+
+    w.write_settings();
+    QCOMPARE(stored_font_string(), chosen.toString());
+}
+
+void TestFont::reopened_dialog_starts_at_the_accepted_font()
+{
+    MainWindow w;
+    w.show();
+    w.change_app_font();
+    choose(w.fdialog, QStringLiteral("DejaVu Serif"), 19);
+    w.fdialog->accept();
+    QTRY_VERIFY(!w.fdialog);
+
+    w.change_app_font();
+
+    QCOMPARE(w.fdialog->currentFont().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(w.fdialog->currentFont().pointSize(), 19);
+    w.fdialog->reject();
+}
+
+HOURWELL_TEST_MAIN(TestFont)
+#include "tst_font.moc"
