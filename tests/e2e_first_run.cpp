@@ -1,0 +1,159 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+// A new user's first two runs of the real program in an X server, driven by keys as a person would.
+#include "app/Hourwell.h"
+#include "tests/testsupport.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+
+using namespace hourwell;
+using namespace hourwell::test;
+
+namespace {
+
+struct Geometry
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry geometry_of(const QString &wid)
+{
+    Geometry g;
+    for (const QString &line : xdotool({"getwindowgeometry", "--shell", wid}).split('\n')) {
+        const QString value = line.section('=', 1);
+        if (line.startsWith("X="))
+            g.x = value.toInt();
+        else if (line.startsWith("Y="))
+            g.y = value.toInt();
+        else if (line.startsWith("WIDTH="))
+            g.width = value.toInt();
+        else if (line.startsWith("HEIGHT="))
+            g.height = value.toInt();
+    }
+    return g;
+}
+
+QImage window_image(const QString &wid)
+{
+    const QString path = QDir::temp().filePath("hourwell-e2e-" + wid + ".png");
+    QProcess::execute("import", {"-window", wid, path});
+    QImage image(path);
+    QFile::remove(path);
+    return image;
+}
+
+bool images_differ(const QImage &a, const QImage &b) { return !a.isNull() && !b.isNull() && a != b; }
+
+// The settings file as the program flushed it, once it holds the wanted line.
+bool wait_for_stored(const QString &file, const QString &line, int timeout_ms = 5000)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    do {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).split('\n').contains(line))
+            return true;
+        QTest::qWait(50);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+class Program
+{
+public:
+    explicit Program(const QString &home)
+    {
+        QProcessEnvironment env = child_environment(home);
+        env.remove("QT_QPA_PLATFORM");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QFileInfo(binary_path()).path());
+        process.start(binary_path(), {});
+    }
+    ~Program()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    QProcess process;
+};
+
+} // namespace
+
+class FirstRunTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server: the test command runs the tests under xvfb-run");
+        QVERIFY(QFile::exists(binary_path()));
+    }
+    void first_start_centres_shows_help_and_the_second_restores_the_state();
+};
+
+void FirstRunTest::first_start_centres_shows_help_and_the_second_restores_the_state()
+{
+    QTemporaryDir home;
+    const QString settings = child_settings_file(home.path());
+    Geometry placed;
+    {
+        Program first(home.path());
+        const QString wid = wait_for_window("Hourwell v7.8");
+        QVERIFY2(!wid.isEmpty(), "the main window did not appear");
+        const QString help = wait_for_window("Hourwell Help");
+        QVERIFY2(!help.isEmpty(), "the first start opens the help by itself");
+        QVERIFY(wait_for_stored(settings, "ShowHelp=false"));
+        screenshot("first-run");
+
+        placed = geometry_of(wid);
+        QCOMPARE(placed.x, (1440 - placed.width) / 2);
+        QCOMPARE(placed.y, (900 - placed.height) / 2);
+        const Geometry beside = geometry_of(help);
+        QCOMPARE(beside.x, placed.x + placed.width + 1);
+
+        const QImage before = window_image(wid);
+        QTest::qWait(1200); // one tick of the clock
+        QVERIFY2(images_differ(before, window_image(wid)), "the values are redrawn every second");
+
+        // Tab reaches the year of the birth date and typing replaces it; back through the year section to the
+        // checked sex button, then Female.
+        press_keys(wid, {"Tab", "1", "9", "9", "0", "shift+Tab", "shift+Tab", "Up", "space"});
+        QVERIFY(wait_for_stored(settings, "Birthday=1990-01-30"));
+        QVERIFY(wait_for_stored(settings, "Sex=FEMALE"));
+        screenshot("first-run-female-1990");
+
+        press_keys(wid, {"ctrl+q"});
+        QVERIFY(first.process.waitForFinished(10000));
+        QCOMPARE(first.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.process.exitCode(), 0);
+    }
+    QVERIFY2(!QFile::exists(home.filePath("Hourwell.log")), "a run without errors leaves no log");
+    {
+        QSettings stored(settings, QSettings::IniFormat);
+        QCOMPARE(stored.value("MainWindow/Position").toPoint(), QPoint(placed.x, placed.y));
+        QCOMPARE(stored.value("General/Sex").toString(), QStringLiteral("FEMALE"));
+    }
+
+    Program second(home.path());
+    const QString wid = wait_for_window("Hourwell v7.8");
+    QVERIFY(!wid.isEmpty());
+    const Geometry again = geometry_of(wid);
+    QCOMPARE(QPoint(again.x, again.y), QPoint(placed.x, placed.y));
+    QCOMPARE(QSize(again.width, again.height), QSize(placed.width, placed.height));
+    QVERIFY2(wait_for_window("Hourwell Help", 1500).isEmpty(), "the help opens by itself only once");
+    screenshot("second-run");
+    press_keys(wid, {"ctrl+q"});
+    QVERIFY(second.process.waitForFinished(10000));
+    QCOMPARE(second.process.exitCode(), 0);
+}
+
+HOURWELL_TEST_MAIN(FirstRunTest)
+#include "e2e_first_run.moc"
