@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -65,7 +66,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     update_ui();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // An open font dialog clears fdialog when it goes; let it go while this is still a MainWindow.
+    delete fdialog;
+}
 
 void MainWindow::quit_app()
 {
