@@ -96,8 +96,11 @@ void MainWindow::update_ui()
         _DBG(QStringLiteral("update_ui: now=") + now.toString());
         const int oldest_age_allowed = int(life_expect->max_age);
         const QDate firstYear = now.addYears(1 - oldest_age_allowed).date();
-        dateEditBirthdate->setMinimumDate(firstYear);
-        dateEditBirthdate->setMaximumDate(now.date());
+        // The editor repaints on every range change, even to the same range; the range moves once a day.
+        if (dateEditBirthdate->minimumDate() != firstYear)
+            dateEditBirthdate->setMinimumDate(firstYear);
+        if (dateEditBirthdate->maximumDate() != now.date())
+            dateEditBirthdate->setMaximumDate(now.date());
 
         const NumberConvention convention = process_number_convention();
         const qint64 _age_now_in_seconds = age_in_seconds(now, dateEditBirthdate->date());
