@@ -55,6 +55,8 @@ void MainWindow::file_print_preview()
     QPrinter preview_printer(QPrinter::ScreenResolution);
     QPrintPreviewDialog preview(&preview_printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MainWindow::print_);
+    // Modal before it is shown: exec() on a dialog that is already visible would leave it modeless.
+    preview.setModal(true);
     preview.showMaximized();
     preview.exec();
 }
