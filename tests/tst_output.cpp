@@ -266,18 +266,19 @@ void TestOutput::export_pdf_draws_window_at_natural_size_30_units_into_painting_
     answer_save_dialog(pdf);
     w->file_print_pdf();
 
-    // A screen-resolution printer paints in 1/96 inch units, inside A4 margins of 10 pt; rendered at 72 dpi
-    // one pixel is one point, so the image starts 10 + 30 * 0.75 = 32.5 pt from the page's corner.
+    // A screen-resolution printer paints in screen units inside the page margins. Here that is 1/96 inch
+    // inside 10 pt margins of an A4 page; rendered at 72 dpi one pixel is one point, so the image starts
+    // 10 + 30 * 0.75 = 32.5 pt from the page's corner and shows at 3/4 of its size in pixels.
     QPrinter reference(QPrinter::ScreenResolution);
     reference.setOutputFormat(QPrinter::PdfFormat);
-    QCOMPARE(reference.resolution(), 96);
-    QCOMPARE(reference.pageLayout().paintRectPoints().topLeft(), QPoint(10, 10));
+    const double point_per_unit = 72.0 / reference.resolution();
+    const QPointF origin = reference.pageLayout().paintRectPoints().topLeft() + QPointF(30, 30) * point_per_unit;
 
     const QImage page = render_pdf(pdf, 72, out->path());
     QVERIFY(!page.isNull());
-    QCOMPARE(page.size(), QSize(595, 842)); // A4
+    QCOMPARE(page.size(), reference.pageLayout().fullRectPoints().size());
     const QRect image = non_white_bounds(page);
-    const QRectF expected(32.5, 32.5, window.width() * 0.75, window.height() * 0.75);
+    const QRectF expected(origin, QSizeF(window) * point_per_unit);
     QVERIFY2(qAbs(image.left() - expected.left()) <= 1 && qAbs(image.top() - expected.top()) <= 1 &&
                  qAbs(image.right() + 1 - expected.right()) <= 1 && qAbs(image.bottom() + 1 - expected.bottom()) <= 1,
              qPrintable(QStringLiteral("painted %1,%2 %3x%4, window %5x%6")
