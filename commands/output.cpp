@@ -1,15 +1,86 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
-// STUB: to be written.
 #include "commands/output.h"
 
 #include "app/MainWindow.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
 namespace hourwell {
-QString pdf_name_with_extension(const QString &name) { return name; }
-void MainWindow::print_(QPrinter *) {}
-void MainWindow::file_print() {}
-void MainWindow::file_print_preview() {}
-void MainWindow::file_print_pdf() {}
-void MainWindow::copy_window_to_clipboard() {}
+
+QString pdf_name_with_extension(const QString &name)
+{
+    if (name.toLower().endsWith(QStringLiteral(".pdf")))
+        return name;
+    return name + QStringLiteral(".pdf");
+}
+
+void MainWindow::print_(QPrinter *printer)
+{
+    const QPixmap image = grab();
+    if (!printer->isValid())
+        return;
+    QPainter painter;
+    painter.begin(printer);
+    // At its natural size: a window larger than the page is cut off rather than shrunk.
+    painter.drawPixmap(30, 30, image);
+}
+
+void MainWindow::file_print()
+{
+    std::unique_ptr<QPrinter> fresh;
+    QPrinter *target = printer.get();
+    if (!target) {
+        fresh = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        target = fresh.get();
+    }
+    QPrintDialog dialog(target, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Kept so that the next Print starts from the choices made in this dialog.
+    if (fresh)
+        printer = std::move(fresh);
+    print_(printer.get());
+}
+
+void MainWindow::file_print_preview()
+{
+    QPrinter preview_printer(QPrinter::ScreenResolution);
+    QPrintPreviewDialog preview(&preview_printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MainWindow::print_);
+    // Modal before it is shown: exec() on a dialog that is already visible would leave it modeless.
+    preview.setModal(true);
+    preview.showMaximized();
+    preview.exec();
+}
+
+void MainWindow::file_print_pdf()
+{
+    const QString answer = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), pdf_dir_and_file_name,
+                                                        QStringLiteral("PDF files (*.pdf);;All Files (*)"));
+    if (answer.isEmpty())
+        return;
+    pdf_dir_and_file_name = pdf_name_with_extension(answer);
+    write_settings();
+    QPrinter pdf_printer(QPrinter::ScreenResolution);
+    pdf_printer.setOutputFormat(QPrinter::PdfFormat);
+    pdf_printer.setOutputFileName(pdf_dir_and_file_name);
+    print_(&pdf_printer);
+}
+
+void MainWindow::copy_window_to_clipboard()
+{
+    const QPixmap image = grab();
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setPixmap(image);
+}
+
 } // namespace hourwell

@@ -14,4 +14,7 @@ bool remove_recursively(const QString &path);
 // Runs the tool without a shell; true only for a normal end with status 0.
 bool run_tool(const QString &program, const QStringList &arguments);
 
+// A question of the uninstall command as rich text: the sentence in 14-point type.
+QString uninstall_question(const QString &sentence);
+
 } // namespace hourwell

@@ -1,0 +1,429 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+// Print, print preview, PDF export and clipboard copy of the main window's image.
+#include "app/MainWindow.h"
+#include "commands/output.h"
+#include "tests/testsupport.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimer>
+
+using namespace hourwell;
+
+namespace {
+
+struct SaveDialogSeen
+{
+    QString title;
+    QStringList filters;
+    QString directory;
+    QStringList selected;
+};
+
+// Answers the next save dialog with an absolute file name, or cancels it when the name is empty.
+void answer_save_dialog(const QString &name, SaveDialogSeen *seen = nullptr)
+{
+    test::when_modal([name, seen](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        if (seen)
+            *seen = {dialog->windowTitle(), dialog->nameFilters(), dialog->directory().absolutePath(),
+                     dialog->selectedFiles()};
+        if (name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // Typed as a user would, so that a folder that does not exist is answered too.
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            dialog->reject();
+            return;
+        }
+        edit->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog, a public slot in QDialog
+    });
+}
+
+struct PrintDialogSeen
+{
+    bool shown = false;
+    QPrinter *printer = nullptr;
+    QString file_name;
+    int copies = 0;
+};
+
+// Answers the next print dialog: accepted with output to file_name and the given copies, or cancelled
+// when file_name is empty. What the dialog showed before the answer goes to *seen.
+void answer_print_dialog(const QString &file_name, int copies, PrintDialogSeen *seen)
+{
+    test::when_modal([=](QWidget *w) {
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        // Qt's own print dialog names its widgets; with no printer installed it offers printing to a file.
+        auto *file_edit = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        auto *copies_box = dialog->findChild<QSpinBox *>(QStringLiteral("copies"));
+        *seen = {true, dialog->printer(), file_edit ? file_edit->text() : QString(),
+                 copies_box ? copies_box->value() : -1};
+        if (file_name.isEmpty() || !file_edit || !copies_box) {
+            dialog->reject();
+            return;
+        }
+        file_edit->setText(file_name);
+        copies_box->setValue(copies);
+        dialog->accept();
+    });
+}
+
+// Safety stop: a preview that never became modal would otherwise wait for a user forever.
+void close_previews_later(QObject *context)
+{
+    QTimer::singleShot(5000, context, [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<QPrintPreviewDialog *>(top) && top->isVisible())
+                top->close();
+    });
+}
+
+int pdf_page_count(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0)
+        return -1;
+    const auto match = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The first page rendered at dpi dots per inch.
+QImage render_pdf(const QString &pdf, int dpi, const QString &work_dir)
+{
+    const QString prefix = work_dir + QStringLiteral("/page");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                              QStringLiteral("-singlefile"), pdf, prefix});
+    if (!render.waitForFinished(30000) || render.exitCode() != 0)
+        return {};
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// The smallest rectangle holding every pixel that is not (nearly) white.
+QRect non_white_bounds(const QImage &image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 250)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+QString stored_pdf_name()
+{
+    return QSettings().value(QStringLiteral("General/PdfName")).toString();
+}
+
+} // namespace
+
+class TestOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pdf_name_with_extension_appends_only_when_missing_data();
+    void pdf_name_with_extension_appends_only_when_missing();
+
+    void export_pdf_writes_one_page_under_completed_name_data();
+    void export_pdf_writes_one_page_under_completed_name();
+    void export_pdf_draws_window_at_natural_size_30_units_into_painting_area();
+    void export_pdf_stores_name_before_the_file_is_made();
+    void export_pdf_into_missing_folder_keeps_name_stored_and_shows_nothing();
+    void export_pdf_cancelled_writes_nothing();
+    void export_pdf_dialog_starts_at_last_exported_file();
+
+    void print_cancelled_keeps_no_printer();
+    void print_accepted_keeps_choices_that_preview_and_export_leave_alone();
+    void preview_opens_maximized_and_modal_with_one_page();
+
+    void copy_replaces_clipboard_with_window_image();
+
+private:
+    std::unique_ptr<QTemporaryDir> out;
+    std::unique_ptr<MainWindow> w;
+};
+
+void TestOutput::initTestCase()
+{
+    // Closing a window must not end the nested event loops of later dialogs.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestOutput::init()
+{
+    QSettings().clear(); // each test starts from the default PdfName, the home folder
+    out = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pdf out XXXXXX"));
+    QVERIFY(out->isValid());
+    w = std::make_unique<MainWindow>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+}
+
+void TestOutput::cleanup()
+{
+    w.reset();
+    out.reset();
+}
+
+void TestOutput::pdf_name_with_extension_appends_only_when_missing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no extension") << "/tmp/window"
+                                  << "/tmp/window.pdf";
+    QTest::newRow("pdf") << "/tmp/window.pdf"
+                         << "/tmp/window.pdf";
+    QTest::newRow("mixed-case PdF keeps its case") << "/tmp/Window.PdF"
+                                                   << "/tmp/Window.PdF";
+    QTest::newRow("upper-case PDF") << "/tmp/WINDOW.PDF"
+                                    << "/tmp/WINDOW.PDF";
+    QTest::newRow("other extension kept") << "/tmp/window.txt"
+                                          << "/tmp/window.txt.pdf";
+    QTest::newRow("pdf not at the end") << "/tmp/window.pdf.bak"
+                                        << "/tmp/window.pdf.bak.pdf";
+    QTest::newRow("pdf without dot") << "/tmp/windowpdf"
+                                     << "/tmp/windowpdf.pdf";
+    QTest::newRow("blanks and quotes") << "/tmp/my \"best\" window"
+                                       << "/tmp/my \"best\" window.pdf";
+}
+
+void TestOutput::pdf_name_with_extension_appends_only_when_missing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(pdf_name_with_extension(name), expected);
+}
+
+void TestOutput::export_pdf_writes_one_page_under_completed_name_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "window"
+                                  << "window.pdf";
+    QTest::newRow("mixed-case .PdF") << "Window.PdF"
+                                     << "Window.PdF";
+    QTest::newRow(".txt") << "window.txt"
+                          << "window.txt.pdf";
+    QTest::newRow("blank in name") << "my window"
+                                   << "my window.pdf";
+}
+
+void TestOutput::export_pdf_writes_one_page_under_completed_name()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    const QString expected = out->filePath(written);
+
+    answer_save_dialog(out->filePath(typed));
+    w->file_print_pdf();
+
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(pdf_page_count(expected), 1);
+    QCOMPARE(w->pdf_dir_and_file_name, expected);
+    QCOMPARE(stored_pdf_name(), expected);
+}
+
+void TestOutput::export_pdf_draws_window_at_natural_size_30_units_into_painting_area()
+{
+    // A dark window on the white page, whatever colours the application's style gives it.
+    w->setStyleSheet(QStringLiteral("* { background-color: rgb(40, 90, 160); }"));
+    const QSize window = w->grab().size();
+    const QString pdf = out->filePath(QStringLiteral("image.pdf"));
+    answer_save_dialog(pdf);
+    w->file_print_pdf();
+
+    // A screen-resolution printer paints in screen units inside the page margins. Here that is 1/96 inch
+    // inside 10 pt margins of an A4 page; rendered at 72 dpi one pixel is one point, so the image starts
+    // 10 + 30 * 0.75 = 32.5 pt from the page's corner and shows at 3/4 of its size in pixels.
+    QPrinter reference(QPrinter::ScreenResolution);
+    reference.setOutputFormat(QPrinter::PdfFormat);
+    const double point_per_unit = 72.0 / reference.resolution();
+    const QPointF origin = reference.pageLayout().paintRectPoints().topLeft() + QPointF(30, 30) * point_per_unit;
+
+    const QImage page = render_pdf(pdf, 72, out->path());
+    QVERIFY(!page.isNull());
+    QCOMPARE(page.size(), reference.pageLayout().fullRectPoints().size());
+    const QRect image = non_white_bounds(page);
+    const QRectF expected(origin, QSizeF(window) * point_per_unit);
+    QVERIFY2(qAbs(image.left() - expected.left()) <= 1 && qAbs(image.top() - expected.top()) <= 1 &&
+                 qAbs(image.right() + 1 - expected.right()) <= 1 && qAbs(image.bottom() + 1 - expected.bottom()) <= 1,
+             qPrintable(QStringLiteral("painted %1,%2 %3x%4, window %5x%6")
+                            .arg(image.left())
+                            .arg(image.top())
+                            .arg(image.width())
+                            .arg(image.height())
+                            .arg(window.width())
+                            .arg(window.height())));
+}
+
+void TestOutput::export_pdf_stores_name_before_the_file_is_made()
+{
+    const QString pdf = out->filePath(QStringLiteral("early.pdf"));
+    QStringList at_write;
+    connect(w.get(), &MainWindow::settings_written, this,
+            [&] { at_write << stored_pdf_name() << (QFileInfo::exists(pdf) ? "file exists" : "no file yet"); });
+    answer_save_dialog(pdf);
+    w->file_print_pdf();
+    QCOMPARE(at_write, (QStringList{pdf, QStringLiteral("no file yet")}));
+    QVERIFY(QFileInfo::exists(pdf));
+}
+
+void TestOutput::export_pdf_into_missing_folder_keeps_name_stored_and_shows_nothing()
+{
+    const QString pdf = out->filePath(QStringLiteral("gone/window.pdf"));
+    answer_save_dialog(pdf);
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    w->file_print_pdf();
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(w->pdf_dir_and_file_name, pdf);
+    QCOMPARE(stored_pdf_name(), pdf);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestOutput::export_pdf_cancelled_writes_nothing()
+{
+    const QString before = w->pdf_dir_and_file_name;
+    const QString stored_before = stored_pdf_name();
+    QSignalSpy writes(w.get(), &MainWindow::settings_written);
+    SaveDialogSeen seen;
+    answer_save_dialog(QString(), &seen);
+    w->file_print_pdf();
+    QCOMPARE(seen.title, QStringLiteral("Export PDF"));
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(w->pdf_dir_and_file_name, before);
+    QCOMPARE(stored_pdf_name(), stored_before);
+    QVERIFY(QDir(out->path()).isEmpty());
+}
+
+void TestOutput::export_pdf_dialog_starts_at_last_exported_file()
+{
+    const QString pdf = out->filePath(QStringLiteral("first.pdf"));
+    SaveDialogSeen first;
+    answer_save_dialog(pdf, &first);
+    w->file_print_pdf();
+    QCOMPARE(first.title, QStringLiteral("Export PDF"));
+    QCOMPARE(first.filters, (QStringList{QStringLiteral("PDF files (*.pdf)"), QStringLiteral("All Files (*)")}));
+    QCOMPARE(first.directory, QDir::homePath()); // the default PdfName is the home folder
+
+    SaveDialogSeen second;
+    answer_save_dialog(QString(), &second);
+    w->file_print_pdf();
+    QCOMPARE(second.directory, out->path());
+    QCOMPARE(second.selected, QStringList{pdf});
+}
+
+void TestOutput::print_cancelled_keeps_no_printer()
+{
+    for (int round = 0; round < 2; ++round) {
+        PrintDialogSeen seen;
+        answer_print_dialog(QString(), 0, &seen);
+        w->file_print();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.copies, 1);
+        QVERIFY(!w->printer);
+    }
+    QVERIFY(QDir(out->path()).isEmpty());
+}
+
+void TestOutput::print_accepted_keeps_choices_that_preview_and_export_leave_alone()
+{
+    const QString printed = out->filePath(QStringLiteral("printed.pdf"));
+    PrintDialogSeen first;
+    answer_print_dialog(printed, 2, &first);
+    w->file_print();
+    QVERIFY(first.shown);
+    QVERIFY(w->printer);
+    QCOMPARE(w->printer.get(), first.printer);
+    QCOMPARE(w->printer->copyCount(), 2);
+    QCOMPARE(pdf_page_count(printed), 1);
+
+    test::when_modal([](QWidget *preview) { preview->close(); });
+    close_previews_later(w.get());
+    w->file_print_preview();
+    answer_save_dialog(out->filePath(QStringLiteral("exported.pdf")));
+    w->file_print_pdf();
+    QCOMPARE(w->printer.get(), first.printer);
+
+    PrintDialogSeen next;
+    answer_print_dialog(QString(), 0, &next);
+    w->file_print();
+    QCOMPARE(next.printer, first.printer);
+    QCOMPARE(next.file_name, printed);
+    QCOMPARE(next.copies, 2);
+    QCOMPARE(w->printer.get(), first.printer); // a cancelled dialog keeps the last accepted choices
+}
+
+void TestOutput::preview_opens_maximized_and_modal_with_one_page()
+{
+    bool maximized = false;
+    bool blocks_window = false;
+    int pages = -1;
+    test::when_modal([&](QWidget *modal) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(modal);
+        if (preview) {
+            maximized = preview->isMaximized();
+            blocks_window = QApplication::activeModalWidget() == preview && preview->isModal();
+            auto *widget = preview->findChild<QPrintPreviewWidget *>();
+            pages = widget ? widget->pageCount() : -1;
+        }
+        modal->close();
+    });
+    close_previews_later(w.get());
+    w->file_print_preview();
+    QVERIFY(maximized);
+    QVERIFY(blocks_window);
+    QCOMPARE(pages, 1);
+    QVERIFY(!w->printer);
+}
+
+void TestOutput::copy_replaces_clipboard_with_window_image()
+{
+    w->update_ui_timer->stop();
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("text that was there before"));
+    w->copy_window_to_clipboard();
+
+    const QImage expected = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage copied = clipboard->image().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(copied.size(), expected.size());
+    QCOMPARE(copied, expected);
+    QVERIFY(!clipboard->mimeData()->hasText());
+    QVERIFY(clipboard->text().isEmpty());
+}
+
+HOURWELL_TEST_MAIN(TestOutput)
+#include "tst_output.moc"
