@@ -62,6 +62,12 @@ bool wait_for_stored(const QString &file, const QString &line, int timeout_ms = 
     return false;
 }
 
+// waitForFinished says false for a process that has already ended while the test waited for events.
+bool ended(QProcess &process, int timeout_ms = 10000)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(timeout_ms);
+}
+
 class Program
 {
 public:
@@ -131,7 +137,7 @@ void FirstRunTest::first_start_centres_shows_help_and_the_second_restores_the_st
         screenshot("first-run-female-1990");
 
         press_keys(wid, {"ctrl+q"});
-        QVERIFY(first.process.waitForFinished(10000));
+        QVERIFY(ended(first.process));
         QCOMPARE(first.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.process.exitCode(), 0);
     }
@@ -151,7 +157,7 @@ void FirstRunTest::first_start_centres_shows_help_and_the_second_restores_the_st
     QVERIFY2(wait_for_window("Hourwell Help", 1500).isEmpty(), "the help opens by itself only once");
     screenshot("second-run");
     press_keys(wid, {"ctrl+q"});
-    QVERIFY(second.process.waitForFinished(10000));
+    QVERIFY(ended(second.process));
     QCOMPARE(second.process.exitCode(), 0);
 }
 
