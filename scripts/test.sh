@@ -11,7 +11,10 @@ jobs=$(nproc)
 in_xvfb() { xvfb-run -a -s "-screen 0 1440x900x24 -nolisten tcp" "$@"; }
 
 bash scripts/build.sh build-asan -DHOURWELL_SANITIZE=ON
-(cd build-asan && in_xvfb ctest --output-on-failure -j "$jobs")
+(
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    cd build-asan && in_xvfb ctest --output-on-failure -j "$jobs"
+)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOURWELL_FUZZ=ON
 cmake --build build-fuzz -j "$jobs" --target fuzz_table fuzz_settings
