@@ -29,7 +29,8 @@
 namespace hourwell {
 
 // Maintained by hand at each release: the keyword line a revision-control system would expand.
-const QString _RCS_ID = QStringLiteral("$Id: Hourwell.cpp,v 7.8 2026/08/14 09:30:00 builder Exp $ $Name: release7dot8 $");
+const QString _RCS_ID =
+    QStringLiteral("$Id: Hourwell.cpp,v 7.8 2026/08/14 09:30:00 builder Exp $ $Name: release7dot8 $");
 
 QString _app_name;
 QString _release;
@@ -82,7 +83,8 @@ Identity identity_from_rcs_id(const QString &rcs_id)
     Identity id;
     const QString file = token(1);
     id.app_name = file.contains('.') ? file.left(file.lastIndexOf('.')) : file;
-    id.release = token(9).toLower().remove(QStringLiteral("release")).replace(QStringLiteral("dot"), QStringLiteral("."));
+    id.release =
+        token(9).toLower().remove(QStringLiteral("release")).replace(QStringLiteral("dot"), QStringLiteral("."));
     if (id.release == QStringLiteral("$"))
         id.release = token(2);
     id.date = token(3).replace('/', '-');
@@ -97,7 +99,10 @@ QString icon_file_for(const QString &dir)
     return bare;
 }
 
-bool isApp() { return basedir.contains(QStringLiteral("Contents/MacOS")); }
+bool isApp()
+{
+    return basedir.contains(QStringLiteral("Contents/MacOS"));
+}
 
 void init_file_values(const QString &executable_path)
 {
@@ -123,9 +128,15 @@ void init_file_values(const QString &executable_path)
     _help_text = compose_help_text(_app_name, logfile);
 }
 
-void init_about_text() { _about_text = compose_about_text(_app_name, _email, _release, _date, _author, _URL); }
+void init_about_text()
+{
+    _about_text = compose_about_text(_app_name, _email, _release, _date, _author, _URL);
+}
 
-void set_debug_mode(bool on) { debug_mode = on; }
+void set_debug_mode(bool on)
+{
+    debug_mode = on;
+}
 
 void _DBG(const QString &s)
 {
@@ -159,7 +170,10 @@ void log_error(const QString &message)
     }
 }
 
-void set_exit_function(ExitFunction f) { exit_function = f; }
+void set_exit_function(ExitFunction f)
+{
+    exit_function = f;
+}
 
 void exit_process(int status)
 {
@@ -205,7 +219,9 @@ void install_user_break_handler()
 {
     if (::pipe(user_break_pipe) != 0)
         user_break_pipe[0] = user_break_pipe[1] = -1;
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -234,7 +250,8 @@ QString type_name(const std::type_info &type)
 
 [[noreturn]] void end_with_unexpected_error(const QString &where, const QString &kind, const QString &message)
 {
-    const QString chain = QStringLiteral("  in main program, step ") + QString::fromUtf8(main_program_step) + '\n' + where;
+    const QString chain =
+        QStringLiteral("  in main program, step ") + QString::fromUtf8(main_program_step) + '\n' + where;
     const QString block = unexpected_error_block(chain, kind, message);
     log_error('\n' + block);
     std::fprintf(stderr, "%s\n", block.toUtf8().constData());
@@ -264,10 +281,10 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            const QString where = QStringLiteral("  in the event loop: event %1 delivered to %2 \"%3\"\n")
-                                      .arg(int(event->type()))
-                                      .arg(QString::fromUtf8(receiver->metaObject()->className()),
-                                           receiver->objectName());
+            const QString where =
+                QStringLiteral("  in the event loop: event %1 delivered to %2 \"%3\"\n")
+                    .arg(int(event->type()))
+                    .arg(QString::fromUtf8(receiver->metaObject()->className()), receiver->objectName());
             end_with_current_exception(where);
         }
     }

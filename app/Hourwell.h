@@ -49,7 +49,10 @@ constexpr double _seconds_per_tropical_year = 31556925.1;
 extern QString _help_text;
 extern QString _about_text;
 
-inline QString _T(const char *context, const char *text) { return QCoreApplication::translate(context, text); }
+inline QString _T(const char *context, const char *text)
+{
+    return QCoreApplication::translate(context, text);
+}
 
 // Start-up steps 2 to 7: identity, paths, log, colours, icon path, help text. basedir comes from argv0.
 void init_file_values(const QString &executable_path);

@@ -56,7 +56,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     try {
         life_expect = std::make_unique<LifeExpectancy>();
     } catch (const std::exception &e) {
-        show_error(QStringLiteral("LifeExpectancy.LifeExpectancy() failed: ") + QString::fromUtf8(e.what()) + '.', true);
+        show_error(QStringLiteral("LifeExpectancy.LifeExpectancy() failed: ") + QString::fromUtf8(e.what()) + '.',
+                   true);
         return;
     }
     update_ui_timer = new QTimer(this);

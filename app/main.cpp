@@ -2,4 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/Hourwell.h"
 
-int main(int argc, char **argv) { return hourwell::hourwell_main(argc, argv); }
+int main(int argc, char **argv)
+{
+    return hourwell::hourwell_main(argc, argv);
+}

@@ -9,7 +9,10 @@
 namespace hourwell {
 
 // Largest integer not above a / b, for b > 0.
-constexpr int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+constexpr int floor_div(int a, int b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 
 // Where center_window puts a window of the given size on a screen of the given available geometry.
 QPoint centred_position(QSize window, QRect screen);

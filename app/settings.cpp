@@ -60,7 +60,8 @@ void MainWindow::initialize_from_settings()
 void MainWindow::write_settings(int ms_delay)
 {
     if (ms_delay < 0) {
-        show_error(_app_name + QStringLiteral(".write_settings(): Internal error: ms_delay must<br>be 0 or positive, not ") +
+        show_error(_app_name +
+                       QStringLiteral(".write_settings(): Internal error: ms_delay must<br>be 0 or positive, not ") +
                        QString::number(ms_delay) + '.',
                    true);
         return;

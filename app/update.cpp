@@ -19,8 +19,8 @@ namespace hourwell {
 
 qint64 age_in_seconds(const QDateTime &now, QDate birth)
 {
-    const QDateTime start = now.timeSpec() == Qt::TimeZone ? QDateTime(birth, QTime(0, 0), now.timeZone())
-                                                           : QDateTime(birth, QTime(0, 0));
+    const QDateTime start =
+        now.timeSpec() == Qt::TimeZone ? QDateTime(birth, QTime(0, 0), now.timeZone()) : QDateTime(birth, QTime(0, 0));
     const qint64 elapsed = start.secsTo(now);
     const qint64 dst = now.isDaylightTime() ? 3600 : 0;
     return elapsed - (now.offsetFromUtc() - dst);

@@ -33,10 +33,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
-    const QString binary = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../Hourwell")).absoluteFilePath();
+    const QString binary =
+        QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../Hourwell")).absoluteFilePath();
     QTemporaryDir home;
     {
-        QSettings store(home.path() + QStringLiteral("/.config/Hourwell Developers/Hourwell.conf"), QSettings::IniFormat);
+        QSettings store(home.path() + QStringLiteral("/.config/Hourwell Developers/Hourwell.conf"),
+                        QSettings::IniFormat);
         store.setValue(QStringLiteral("General/ShowHelp"), false);
     }
     QProcess child;

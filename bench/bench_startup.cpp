@@ -55,7 +55,10 @@ public:
     }
 };
 
-void watch_first_paint() { qApp->installEventFilter(new FirstPaint(qApp)); }
+void watch_first_paint()
+{
+    qApp->installEventFilter(new FirstPaint(qApp));
+}
 
 int bare_window(int argc, char **argv)
 {

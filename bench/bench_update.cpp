@@ -40,7 +40,7 @@ int main(int argc, char **argv)
         us.push_back(double(t.nsecsElapsed()) / 1e3 / per_round);
     }
     std::sort(us.begin(), us.end());
-    std::printf("update_ui: median %.1f us, best %.1f us, worst %.1f us per call (%d x %d calls)\n",
-                us[us.size() / 2], us.front(), us.back(), rounds, per_round);
+    std::printf("update_ui: median %.1f us, best %.1f us, worst %.1f us per call (%d x %d calls)\n", us[us.size() / 2],
+                us.front(), us.back(), rounds, per_round);
     return 0;
 }

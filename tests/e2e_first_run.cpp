@@ -47,7 +47,10 @@ QImage window_image(const QString &wid)
     return image;
 }
 
-bool images_differ(const QImage &a, const QImage &b) { return !a.isNull() && !b.isNull() && a != b; }
+bool images_differ(const QImage &a, const QImage &b)
+{
+    return !a.isNull() && !b.isNull() && a != b;
+}
 
 // The settings file as the program flushed it, once it holds the wanted line.
 bool wait_for_stored(const QString &file, const QString &line, int timeout_ms = 5000)

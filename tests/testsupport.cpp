@@ -5,12 +5,12 @@
 #include "app/Hourwell.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 #include <memory>
@@ -20,7 +20,10 @@ namespace hourwell::test {
 namespace {
 int exit_status = -1;
 
-void record_exit(int status) { exit_status = status; }
+void record_exit(int status)
+{
+    exit_status = status;
+}
 } // namespace
 
 Sandbox::Sandbox()
@@ -48,7 +51,10 @@ QString use_fresh_store(const QString &name)
     return store.fileName();
 }
 
-QString Sandbox::config_file() const { return QSettings().fileName(); }
+QString Sandbox::config_file() const
+{
+    return QSettings().fileName();
+}
 
 QProcessEnvironment child_environment(const QString &home)
 {
@@ -68,7 +74,10 @@ QString child_settings_file(const QString &home)
     return home + "/.config/" + _author + '/' + _app_name + ".conf";
 }
 
-QString binary_path() { return qEnvironmentVariable("HOURWELL_BINARY"); }
+QString binary_path()
+{
+    return qEnvironmentVariable("HOURWELL_BINARY");
+}
 
 QString xdotool(const QStringList &arguments, int timeout_ms)
 {
@@ -134,8 +143,14 @@ void prepare_application(const char *argv0)
     set_exit_function(record_exit);
 }
 
-int recorded_exit_status() { return exit_status; }
-void reset_recorded_exit_status() { exit_status = -1; }
+int recorded_exit_status()
+{
+    return exit_status;
+}
+void reset_recorded_exit_status()
+{
+    exit_status = -1;
+}
 
 void when_modal(std::function<void(QWidget *)> act, int timeout_ms)
 {

@@ -82,13 +82,13 @@ template <typename F> QByteArray captured_stderr(F f)
 
 } // namespace hourwell::test
 
-#define HOURWELL_TEST_MAIN(TestObject)                                                                             \
-    int main(int argc, char **argv)                                                                                \
-    {                                                                                                              \
-        hourwell::test::Sandbox sandbox;                                                                           \
-        QApplication app(argc, argv);                                                                              \
-        hourwell::test::prepare_application(argv[0]);                                                             \
-        TestObject tc;                                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                                      \
+#define HOURWELL_TEST_MAIN(TestObject)                                                                                 \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        hourwell::test::Sandbox sandbox;                                                                               \
+        QApplication app(argc, argv);                                                                                  \
+        hourwell::test::prepare_application(argv[0]);                                                                  \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

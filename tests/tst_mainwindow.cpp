@@ -65,8 +65,7 @@ void MainWindowTest::centring_floors_and_tests_the_edges_data()
         << QSize(315, 385) << QRect(1440, 0, 1920, 1080) << QPoint(1440, 347);
     QTest::newRow("screen on the left fails the right test")
         << QSize(315, 385) << QRect(-1920, 0, 1920, 1080) << QPoint(100, 347);
-    QTest::newRow("odd negative difference floors") << QSize(1005, 2000) << QRect(0, 0, 2000, 1000)
-                                                    << QPoint(497, 100);
+    QTest::newRow("odd negative difference floors") << QSize(1005, 2000) << QRect(0, 0, 2000, 1000) << QPoint(497, 100);
     QTest::newRow("negative floors down") << QSize(105, 300) << QRect(0, 0, 100, 1000) << QPoint(100, 350);
 }
 
@@ -186,8 +185,7 @@ void MainWindowTest::stored_birth_date_below_the_range_is_raised_with_a_nested_u
     const QDate lowest = QDate::currentDate().addYears(-118);
     QCOMPARE(w.dateEditBirthdate->date(), lowest);
     QVERIFY2(w.settings_timer, "the raise runs settings_changed, which starts a delayed write");
-    const double years =
-        double(age_in_seconds(QDateTime::currentDateTime(), lowest)) / _seconds_per_tropical_year;
+    const double years = double(age_in_seconds(QDateTime::currentDateTime(), lowest)) / _seconds_per_tropical_year;
     QCOMPARE(w.lblAgeYearsValue->text(), format_number(years, 1, process_number_convention()));
     QTRY_COMPARE_WITH_TIMEOUT(stored("General/Birthday"), lowest.toString("yyyy-MM-dd"), 3000);
 }

@@ -19,7 +19,10 @@ using namespace hourwell::test;
 
 namespace {
 
-QVariant stored(const QString &key) { return QSettings().value(key); }
+QVariant stored(const QString &key)
+{
+    return QSettings().value(key);
+}
 
 // Fails the test instead of hanging when a modal box opens where none may.
 struct NoModalExpected

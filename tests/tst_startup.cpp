@@ -12,7 +12,6 @@
 using namespace hourwell;
 using hourwell::test::captured_stderr;
 
-
 class StartupTest : public QObject
 {
     Q_OBJECT
@@ -39,19 +38,32 @@ void StartupTest::identity_comes_from_the_keyword_line_data()
     QTest::addColumn<QString>("release");
     QTest::addColumn<QString>("date");
     QTest::newRow("tagged") << "$Id: Hourwell.src,v 2.3 2024/05/06 10:11:12 builder Exp $ $Name: release2dot4 $"
-                            << "Hourwell" << "2.4" << "2024-05-06";
-    QTest::newRow("no tag gives the revision")
-        << "$Id: Hourwell.src,v 2.3 2024/05/06 10:11:12 builder Exp $ $Name: $" << "Hourwell" << "2.3" << "2024-05-06";
-    QTest::newRow("tag in mixed case") << "$Id: Hourwell.src,v 2.3 2024/05/06 10:11:12 builder Exp $ $Name: Release2Dot4 $"
-                                       << "Hourwell" << "2.4" << "2024-05-06";
+                            << "Hourwell"
+                            << "2.4"
+                            << "2024-05-06";
+    QTest::newRow("no tag gives the revision") << "$Id: Hourwell.src,v 2.3 2024/05/06 10:11:12 builder Exp $ $Name: $"
+                                               << "Hourwell"
+                                               << "2.3"
+                                               << "2024-05-06";
+    QTest::newRow("tag in mixed case")
+        << "$Id: Hourwell.src,v 2.3 2024/05/06 10:11:12 builder Exp $ $Name: Release2Dot4 $"
+        << "Hourwell"
+        << "2.4"
+        << "2024-05-06";
     QTest::newRow("date with dashes stays")
-        << "$Id: Hourwell.src,v 2.3 2024-05-06 10:11:12 builder Exp $ $Name: release2dot4 $" << "Hourwell" << "2.4"
+        << "$Id: Hourwell.src,v 2.3 2024-05-06 10:11:12 builder Exp $ $Name: release2dot4 $"
+        << "Hourwell"
+        << "2.4"
         << "2024-05-06";
     QTest::newRow("name up to the last dot")
-        << "$Id: My.Clock.cpp,v 1.1 2020/01/02 00:00:00 b Exp $ $Name: release10dot12 $" << "My.Clock" << "10.12"
+        << "$Id: My.Clock.cpp,v 1.1 2020/01/02 00:00:00 b Exp $ $Name: release10dot12 $"
+        << "My.Clock"
+        << "10.12"
         << "2020-01-02";
     QTest::newRow("tabs and runs of blanks")
-        << "$Id:\tHourwell.src,v   2.3 2024/05/06 10:11:12 builder Exp $  $Name: release2dot4 $" << "Hourwell" << "2.4"
+        << "$Id:\tHourwell.src,v   2.3 2024/05/06 10:11:12 builder Exp $  $Name: release2dot4 $"
+        << "Hourwell"
+        << "2.4"
         << "2024-05-06";
 }
 

@@ -38,13 +38,13 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
     QTest::newRow("UTC-5 without summer time")
         << QByteArray("America/Panama") << QDateTime(QDate(2026, 1, 15), QTime(12, 0)) << QDate(2026, 1, 5)
         << qint64(907200 + 18000);
-    QTest::newRow("born today at UTC+10") << QByteArray("Australia/Brisbane")
-                                          << QDateTime(QDate(2026, 3, 1), QTime(5, 0)) << QDate(2026, 3, 1)
-                                          << qint64(-18000);
+    QTest::newRow("born today at UTC+10")
+        << QByteArray("Australia/Brisbane") << QDateTime(QDate(2026, 3, 1), QTime(5, 0)) << QDate(2026, 3, 1)
+        << qint64(-18000);
     // The clocks went forward on 29 March: 23 hours of that day are real elapsed time.
-    QTest::newRow("across the spring change") << QByteArray("Europe/Berlin")
-                                              << QDateTime(QDate(2026, 3, 30), QTime(0, 0)) << QDate(2026, 3, 29)
-                                              << qint64(23 * 3600 - 7200 + 3600);
+    QTest::newRow("across the spring change")
+        << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 3, 30), QTime(0, 0)) << QDate(2026, 3, 29)
+        << qint64(23 * 3600 - 7200 + 3600);
 }
 
 void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset()
@@ -124,9 +124,8 @@ void UpdateArithmeticTest::date_of_death_reads_in_english_on_the_12_hour_clock_d
                                         << "2061-04-27  12:05:00 AM";
     QTest::newRow("noon") << QByteArray("en_US.UTF-8") << QDateTime(QDate(2061, 4, 27), QTime(12, 0))
                           << "2061-04-27  12:00:00 PM";
-    QTest::newRow("German locale still English") << QByteArray("de_DE.UTF-8")
-                                                 << QDateTime(QDate(2061, 4, 27), QTime(15, 15, 42))
-                                                 << "2061-04-27  03:15:42 PM";
+    QTest::newRow("German locale still English")
+        << QByteArray("de_DE.UTF-8") << QDateTime(QDate(2061, 4, 27), QTime(15, 15, 42)) << "2061-04-27  03:15:42 PM";
 }
 
 void UpdateArithmeticTest::date_of_death_reads_in_english_on_the_12_hour_clock()
