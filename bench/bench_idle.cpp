@@ -12,19 +12,21 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
-// User plus system time of a process, in clock ticks.
-long long cpu_ticks(qint64 pid)
+// Time on a CPU of all the threads of a process, in nanoseconds: the scheduler's own account, which,
+// unlike the tick-sampled user and system times, also sees the short bursts of a once-a-second update.
+long long cpu_nanoseconds(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong(); // utime, stime
+    long long total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
 }
 
 } // namespace
@@ -52,13 +54,13 @@ int main(int argc, char **argv)
         return 1;
     }
     QThread::sleep(3); // past start-up
-    const long long start = cpu_ticks(child.processId());
+    const long long start = cpu_nanoseconds(child.processId());
     QThread::sleep(unsigned(seconds));
-    const long long end = cpu_ticks(child.processId());
+    const long long end = cpu_nanoseconds(child.processId());
     child.kill();
     child.waitForFinished();
-    const double cpu_seconds = double(end - start) / double(sysconf(_SC_CLK_TCK));
-    std::printf("idle window: %.2f s of CPU in %d s, %.3f %% of one core\n", cpu_seconds, seconds,
+    const double cpu_seconds = double(end - start) / 1e9;
+    std::printf("idle window: %.3f s of CPU in %d s, %.3f %% of one core\n", cpu_seconds, seconds,
                 100.0 * cpu_seconds / seconds);
     return 0;
 }
