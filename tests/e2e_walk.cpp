@@ -33,16 +33,18 @@ void write_returning_user_settings(const QString &file)
     preset.endGroup();
 }
 
-// A stand-in for the Trash tool that only notes that it ran, so that no answer can send a real file anywhere.
+// A stand-in for the Trash tool that only notes that it ran, so that no answer can send a real file anywhere;
+// its folder, or nothing when it could not be written.
 QString write_recording_trash(const QString &home)
 {
     const QString bin = home + "/bin";
     QDir().mkpath(bin);
     QFile tool(bin + "/trash");
-    tool.open(QIODevice::WriteOnly);
-    tool.write("#!/bin/sh\necho \"$@\" >> \"$HOME/trash-ran\"\nexit 1\n");
+    if (!tool.open(QIODevice::WriteOnly) || tool.write("#!/bin/sh\necho \"$@\" >> \"$HOME/trash-ran\"\nexit 1\n") < 0)
+        return {};
     tool.close();
-    tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
     return bin;
 }
 
@@ -168,8 +170,10 @@ void WalkTest::initTestCase()
     QVERIFY(home.isValid());
     settings = child_settings_file(home.path());
     write_returning_user_settings(settings);
+    const QString stand_in = write_recording_trash(home.path());
+    QVERIFY2(!stand_in.isEmpty(), "the stand-in Trash tool could not be written");
     QProcessEnvironment extra;
-    extra.insert("PATH", write_recording_trash(home.path()) + ':' + qEnvironmentVariable("PATH"));
+    extra.insert("PATH", stand_in + ':' + qEnvironmentVariable("PATH"));
     program = std::make_unique<Program>(home.path(), extra);
     main = wait_for_window(_main_title);
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
