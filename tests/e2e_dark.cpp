@@ -8,10 +8,8 @@
 #include "tests/testsupport.h"
 #include "ui/lightDarkStyles.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QtTest>
@@ -19,21 +17,31 @@
 #include <dlfcn.h>
 
 using namespace hourwell;
+using namespace hourwell::test;
 
 namespace {
 
 const char *const _child_role = "HOURWELL_E2E_DARK_CHILD";
 
-QProcessEnvironment gtk_environment(const QString &gtk_theme)
+// What picks the GTK platform theme and the GTK theme; an empty theme leaves GTK_THEME out.
+QProcessEnvironment gtk_variables(const QString &gtk_theme)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
-    if (gtk_theme.isEmpty())
-        env.remove(QStringLiteral("GTK_THEME"));
-    else
+    if (!gtk_theme.isEmpty())
         env.insert(QStringLiteral("GTK_THEME"), gtk_theme);
     return env;
+}
+
+// This executable in its child role under the GTK theme (none given: the variable is unset).
+ToolRun run_child_role(const QString &gtk_theme)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("GTK_THEME"));
+    env.insert(gtk_variables(gtk_theme));
+    env.insert(QString::fromLatin1(_child_role), QStringLiteral("1"));
+    return run_to_end(QCoreApplication::applicationFilePath(), {}, 30000, env);
 }
 
 const char *scheme_name(ColorScheme scheme)
@@ -77,15 +85,6 @@ protected:
     }
 };
 
-bool wait_for(const std::function<bool()> &done, int timeout_ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeout_ms)
-        QTest::qWait(20);
-    return done();
-}
-
 // The child role: the main window as the main program sets it up, then the system switches its theme.
 int run_child()
 {
@@ -101,7 +100,7 @@ int run_child()
             std::printf("no GTK\n");
             return 0;
         }
-        const bool changed = wait_for([&] { return counter.count > before; });
+        const bool changed = hourwell::test::wait_until([&] { return counter.count > before; });
         std::printf("%s=%s%s\n", theme, scheme_name(system_color_scheme()),
                     changed ? (w.is_system_dark_mode() ? " dark-mode" : " light-mode") : " no-event");
     }
@@ -152,30 +151,20 @@ void TestDark::scheme_follows_the_gtk_theme_after_the_fusion_style()
 {
     QFETCH(QString, gtk_theme);
     QFETCH(QString, reported);
-    QProcess child;
-    QProcessEnvironment env = gtk_environment(gtk_theme);
-    env.insert(QString::fromLatin1(_child_role), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(30000));
-    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    if (out.contains(QStringLiteral("no GTK")))
+    const ToolRun child = run_child_role(gtk_theme);
+    QVERIFY(child.finished);
+    if (child.output.contains(QStringLiteral("no GTK")))
         QSKIP("the GTK platform theme is not installed");
-    QVERIFY2(out.startsWith(reported), qPrintable(out + child.readAllStandardError()));
+    QVERIFY2(child.output.startsWith(reported), qPrintable(child.output + child.errors));
 }
 
 void TestDark::scheme_follows_a_theme_switch_while_running()
 {
-    QProcess child;
-    QProcessEnvironment env = gtk_environment(QString());
-    env.insert(QString::fromLatin1(_child_role), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(30000));
-    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    if (out.contains(QStringLiteral("no GTK")))
+    const ToolRun child = run_child_role(QString());
+    QVERIFY(child.finished);
+    if (child.output.contains(QStringLiteral("no GTK")))
         QSKIP("the GTK platform theme is not installed");
-    QCOMPARE(out, QStringLiteral("start=Light\nAdwaita-dark=Dark dark-mode\nAdwaita=Light light-mode\n"));
+    QCOMPARE(child.output, QStringLiteral("start=Light\nAdwaita-dark=Dark dark-mode\nAdwaita=Light light-mode\n"));
 }
 
 void TestDark::program_shows_the_sheet_of_the_gtk_theme_data()
@@ -201,24 +190,17 @@ void TestDark::program_shows_the_sheet_of_the_gtk_theme()
         settings.setValue(QStringLiteral("MainWindow/Position"), QPoint(40, 40));
         settings.setValue(QStringLiteral("MainWindow/Size"), QSize(315, 385));
     }
-    QProcess program;
-    program.setProcessEnvironment(gtk_environment(gtk_theme));
-    program.setWorkingDirectory(QDir::homePath());
-    const QString binary = qEnvironmentVariable("HOURWELL_BINARY");
-    QVERIFY2(!binary.isEmpty(), "HOURWELL_BINARY names no program");
-    program.start(binary, {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY2(!binary_path().isEmpty(), "HOURWELL_BINARY names no program");
+    Program program(QDir::homePath(), gtk_variables(gtk_theme));
+    QVERIFY(program.process.waitForStarted());
 
     // Most of the window is the plain background of the application sheet; the screen around it is black.
     const auto background_pixels = [&] {
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         return pixels_of(screen.convertToFormat(QImage::Format_RGB32), background.rgb());
     };
-    const bool shown = wait_for([&] { return background_pixels() > 315 * 385 / 3; }, 15000);
-    const int seen = background_pixels();
-    program.terminate();
-    program.waitForFinished(5000);
-    QVERIFY2(shown, qPrintable(QString::number(seen)));
+    const bool shown = wait_until([&] { return background_pixels() > 315 * 385 / 3; }, 15000);
+    QVERIFY2(shown, qPrintable(QString::number(background_pixels())));
 }
 
 int main(int argc, char **argv)

@@ -4,11 +4,8 @@
 #include "app/Hourwell.h"
 #include "tests/testsupport.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QSettings>
 
 using namespace hourwell;
@@ -16,81 +13,10 @@ using namespace hourwell::test;
 
 namespace {
 
-struct Geometry
-{
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-Geometry geometry_of(const QString &wid)
-{
-    Geometry g;
-    for (const QString &line : xdotool({"getwindowgeometry", "--shell", wid}).split('\n')) {
-        const QString value = line.section('=', 1);
-        if (line.startsWith("X="))
-            g.x = value.toInt();
-        else if (line.startsWith("Y="))
-            g.y = value.toInt();
-        else if (line.startsWith("WIDTH="))
-            g.width = value.toInt();
-        else if (line.startsWith("HEIGHT="))
-            g.height = value.toInt();
-    }
-    return g;
-}
-
-QImage window_image(const QString &wid)
-{
-    const QString path = QDir::temp().filePath("hourwell-e2e-" + wid + ".png");
-    QProcess::execute("import", {"-window", wid, path});
-    QImage image(path);
-    QFile::remove(path);
-    return image;
-}
-
 bool images_differ(const QImage &a, const QImage &b)
 {
     return !a.isNull() && !b.isNull() && a != b;
 }
-
-// The settings file as the program flushed it, once it holds the wanted line.
-bool wait_for_stored(const QString &file, const QString &line, int timeout_ms = 5000)
-{
-    QDeadlineTimer deadline(timeout_ms);
-    do {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).split('\n').contains(line))
-            return true;
-        QTest::qWait(50);
-    } while (!deadline.hasExpired());
-    return false;
-}
-
-// waitForFinished says false for a process that has already ended while the test waited for events.
-bool ended(QProcess &process, int timeout_ms = 10000)
-{
-    return process.state() == QProcess::NotRunning || process.waitForFinished(timeout_ms);
-}
-
-class Program
-{
-public:
-    explicit Program(const QString &home)
-    {
-        QProcessEnvironment env = child_environment(home);
-        env.remove("QT_QPA_PLATFORM");
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QFileInfo(binary_path()).path());
-        process.start(binary_path(), {});
-    }
-    ~Program()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-    QProcess process;
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -79,49 +80,137 @@ QString binary_path()
     return qEnvironmentVariable("HOURWELL_BINARY");
 }
 
-QString xdotool(const QStringList &arguments, int timeout_ms)
+ToolRun run_to_end(const QString &program, const QStringList &arguments, int timeout_ms,
+                   const QProcessEnvironment &environment)
 {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(timeout_ms)) {
+    if (!environment.isEmpty())
+        p.setProcessEnvironment(environment);
+    p.start(program, arguments);
+    ToolRun run;
+    run.finished = p.waitForFinished(timeout_ms);
+    if (!run.finished) {
         p.kill();
         p.waitForFinished();
+    } else if (p.exitStatus() == QProcess::NormalExit) {
+        run.exit_code = p.exitCode();
     }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    run.output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
 }
+
+bool wait_until(const std::function<bool()> &done, int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+Program::Program(const QString &home, const QProcessEnvironment &extra)
+{
+    QProcessEnvironment env = child_environment(home);
+    env.remove("QT_QPA_PLATFORM");
+    env.insert(extra);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QFileInfo(binary_path()).path());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(binary_path(), {});
+}
+
+Program::~Program()
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+bool ended(QProcess &process, int timeout_ms)
+{
+    // waitForFinished says false for a process that has already ended while the test waited for events.
+    return process.state() == QProcess::NotRunning || process.waitForFinished(timeout_ms);
+}
+
+bool wait_for_stored(const QString &file, const QString &line, int timeout_ms)
+{
+    return wait_until(
+        [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).split('\n').contains(line);
+        },
+        timeout_ms);
+}
+
+QString xdotool(const QStringList &arguments, int timeout_ms)
+{
+    return run_to_end(QStringLiteral("xdotool"), arguments, timeout_ms).output.trimmed();
+}
+
+namespace {
+QStringList visible_windows_named(const QString &name)
+{
+    const QString pattern = '^' + QRegularExpression::escape(name) + '$';
+    return xdotool({"search", "--onlyvisible", "--name", pattern}).split('\n', Qt::SkipEmptyParts);
+}
+} // namespace
 
 QString wait_for_window(const QString &name, int timeout_ms)
 {
-    QDeadlineTimer deadline(timeout_ms);
-    const QString pattern = '^' + QRegularExpression::escape(name) + '$';
-    do {
-        const QString ids = xdotool({"search", "--onlyvisible", "--name", pattern});
-        if (!ids.isEmpty())
-            return ids.split('\n').first();
-        QTest::qWait(50);
-    } while (!deadline.hasExpired());
-    return {};
+    QStringList ids;
+    wait_until([&] { return !(ids = visible_windows_named(name)).isEmpty(); }, timeout_ms);
+    return ids.value(0);
 }
 
 bool wait_for_no_window(const QString &name, int timeout_ms)
 {
-    QDeadlineTimer deadline(timeout_ms);
-    const QString pattern = '^' + QRegularExpression::escape(name) + '$';
-    do {
-        if (xdotool({"search", "--onlyvisible", "--name", pattern}).isEmpty())
-            return true;
-        QTest::qWait(50);
-    } while (!deadline.hasExpired());
-    return false;
+    return wait_until([&] { return visible_windows_named(name).isEmpty(); }, timeout_ms);
 }
 
-void press_keys(const QString &window_id, const QStringList &keys)
+QStringList visible_windows_of(qint64 pid)
 {
-    xdotool({"windowfocus", "--sync", window_id});
+    return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
+}
+
+bool press_keys(const QString &window_id, const QStringList &keys)
+{
+    bool all_taken = true;
+    if (!window_id.isEmpty())
+        all_taken = run_to_end(QStringLiteral("xdotool"), {"windowfocus", "--sync", window_id}).exit_code == 0;
     for (const QString &key : keys) {
-        xdotool({"key", "--clearmodifiers", key});
+        all_taken = run_to_end(QStringLiteral("xdotool"), {"key", "--clearmodifiers", key}).exit_code == 0 && all_taken;
         QTest::qWait(60); // let the program take each key before the next
     }
+    return all_taken;
+}
+
+Geometry geometry_of(const QString &window_id)
+{
+    Geometry g;
+    for (const QString &line : xdotool({"getwindowgeometry", "--shell", window_id}).split('\n')) {
+        const int value = line.section('=', 1).toInt();
+        if (line.startsWith("X="))
+            g.x = value;
+        else if (line.startsWith("Y="))
+            g.y = value;
+        else if (line.startsWith("WIDTH="))
+            g.width = value;
+        else if (line.startsWith("HEIGHT="))
+            g.height = value;
+    }
+    return g;
+}
+
+QImage window_image(const QString &window_id)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("window.png");
+    run_to_end(QStringLiteral("import"), {"-window", window_id, path});
+    return QImage(path);
 }
 
 QString screenshot(const QString &name)
@@ -129,7 +218,7 @@ QString screenshot(const QString &name)
     const QString dir = qEnvironmentVariable("HOURWELL_SCREENSHOTS", QDir::tempPath());
     QDir().mkpath(dir);
     const QString path = dir + '/' + name + ".png";
-    QProcess::execute(QStringLiteral("import"), {"-window", "root", path});
+    run_to_end(QStringLiteral("import"), {"-window", "root", path});
     return path;
 }
 

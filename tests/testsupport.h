@@ -7,6 +7,8 @@
 // of ending the process, and a way to answer modal dialogs from a timer.
 
 #include <QApplication>
+#include <QImage>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -39,14 +41,56 @@ QString child_settings_file(const QString &home);
 // The path of the real binary built beside the tests.
 QString binary_path();
 
+// An outside program run to its end.
+struct ToolRun
+{
+    bool finished = false; // it ended by itself within the time allowed
+    int exit_code = -1;    // -1 also when it could not start or crashed
+    QString output;        // standard output as written
+    QString errors;        // standard error as written
+};
+// Runs program with its arguments (and the environment, when one is given) until it ends or timeout_ms passes.
+ToolRun run_to_end(const QString &program, const QStringList &arguments, int timeout_ms = 20000,
+                   const QProcessEnvironment &environment = {});
+
+// Asks done again and again, letting events through, until it holds or timeout_ms has passed; its last answer.
+bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
+
+// The real binary, started as a user starts it: from its own folder (where its icon lies), on the X server,
+// with child_environment(home) and then the values of extra; killed if it still runs when this goes.
+class Program
+{
+public:
+    explicit Program(const QString &home, const QProcessEnvironment &extra = {});
+    ~Program();
+    QProcess process;
+};
+
+// True once the process has ended; a process that ended while the test was waiting for events counts too.
+bool ended(QProcess &process, int timeout_ms = 10000);
+
+// True once the settings file holds line as one of its lines (the program flushes its store when it likes).
+bool wait_for_stored(const QString &file, const QString &line, int timeout_ms = 5000);
+
 // For the end-to-end tests in a real X server: xdotool run to its end, its output without the last newline.
 QString xdotool(const QStringList &arguments, int timeout_ms = 10000);
 // The id of a visible window whose whole name is name, waiting up to timeout_ms; empty when there is none.
 QString wait_for_window(const QString &name, int timeout_ms = 15000);
 // True once no visible window has that name (waiting up to timeout_ms).
 bool wait_for_no_window(const QString &name, int timeout_ms = 10000);
-// Gives the window the keyboard focus (there is no window manager) and types the keys.
-void press_keys(const QString &window_id, const QStringList &keys);
+// The ids of the visible windows of a process (its menus' pop-ups among them).
+QStringList visible_windows_of(qint64 pid);
+// Gives the window the keyboard focus (there is no window manager) and types the keys; with an empty id the keys
+// go to whatever holds the focus, such as an open menu. False when an xdotool call failed.
+bool press_keys(const QString &window_id, const QStringList &keys);
+// A window's place and size on the screen, as xdotool reports them.
+struct Geometry
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+Geometry geometry_of(const QString &window_id);
+// What one window shows now; a null image when it cannot be taken.
+QImage window_image(const QString &window_id);
 // A picture of the whole screen in the build's screenshot folder; returns its path.
 QString screenshot(const QString &name);
 
