@@ -133,6 +133,22 @@ bool painted(const QImage &strip)
     return false;
 }
 
+// How wide the menu titles' dark ink runs: it grows with the font and does not care whether the bar sits a
+// pixel higher or lower, which differs between a font set by style sheet and one set at start.
+int ink_width(const QImage &strip)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < strip.width(); ++x)
+        for (int y = 0; y < strip.height(); ++y)
+            if (QColor(strip.pixel(x, y)).lightness() < 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
 } // namespace
 
 class WalkTest : public QObject
@@ -317,11 +333,11 @@ void WalkTest::font_chosen_by_keyboard_shows_at_once_is_stored_and_returns_at_th
     const QString font_settings = child_settings_file(font_home.path());
     write_returning_user_settings(font_settings);
     QImage chosen;
+    QImage before;
     {
         Program first(font_home.path());
         const QString wid = wait_for_window(_main_title);
         QVERIFY(!wid.isEmpty());
-        QImage before;
         QVERIFY(wait_until([&] { return painted(before = menu_strip(wid)); }));
 
         QVERIFY(press_keys(wid, {"ctrl+t"}));
@@ -333,7 +349,7 @@ void WalkTest::font_chosen_by_keyboard_shows_at_once_is_stored_and_returns_at_th
         QVERIFY(wait_for_no_window("Change Hourwell Font"));
         QVERIFY2(wait_until([&] {
                      chosen = menu_strip(wid);
-                     return painted(chosen) && chosen != before;
+                     return painted(chosen) && ink_width(chosen) > ink_width(before) + 10;
                  }),
                  "the window still shows the old font");
         screenshot("walk-18-font-16");
@@ -352,7 +368,8 @@ void WalkTest::font_chosen_by_keyboard_shows_at_once_is_stored_and_returns_at_th
     Program second(font_home.path());
     const QString wid = wait_for_window(_main_title);
     QVERIFY(!wid.isEmpty());
-    QVERIFY2(wait_until([&] { return menu_strip(wid) == chosen; }), "the second start shows another font");
+    QVERIFY2(wait_until([&] { return qAbs(ink_width(menu_strip(wid)) - ink_width(chosen)) <= 2; }),
+             "the second start shows another font");
     screenshot("walk-19-font-second-start");
     QVERIFY(press_keys(wid, {"ctrl+q"}));
     QVERIFY(ended(second.process));
