@@ -91,17 +91,24 @@ Identity identity_from_rcs_id(const QString &rcs_id)
     return id;
 }
 
+namespace {
+
+bool in_bundle(const QString &dir)
+{
+    return dir.contains(QStringLiteral("Contents/MacOS"));
+}
+
+} // namespace
+
 QString icon_file_for(const QString &dir)
 {
     const QString bare = _app_name + QStringLiteral(".icns");
-    if (dir.contains(QStringLiteral("Contents/MacOS")))
-        return dir + QStringLiteral("/../Resources/") + bare;
-    return bare;
+    return in_bundle(dir) ? dir + QStringLiteral("/../Resources/") + bare : bare;
 }
 
 bool isApp()
 {
-    return basedir.contains(QStringLiteral("Contents/MacOS"));
+    return in_bundle(basedir);
 }
 
 void init_file_values(const QString &executable_path)
@@ -121,9 +128,7 @@ void init_file_values(const QString &executable_path)
     const QFileInfo exe(executable_path);
     const QString canonical = exe.canonicalFilePath();
     basedir = canonical.isEmpty() ? exe.absolutePath() : QFileInfo(canonical).path();
-    _iconFile = _app_name + QStringLiteral(".icns");
-    if (isApp())
-        _iconFile = icon_file_for(basedir);
+    _iconFile = icon_file_for(basedir);
 
     _help_text = compose_help_text(_app_name, logfile);
 }

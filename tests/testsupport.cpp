@@ -52,11 +52,6 @@ QString use_fresh_store(const QString &name)
     return store.fileName();
 }
 
-QString Sandbox::config_file() const
-{
-    return QSettings().fileName();
-}
-
 QProcessEnvironment child_environment(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

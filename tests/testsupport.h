@@ -25,7 +25,6 @@ class Sandbox
 public:
     Sandbox();
     QString home() const { return dir.path(); }
-    QString config_file() const; // the settings file of the default store
 
 private:
     QTemporaryDir dir;

@@ -3,7 +3,6 @@
 #include "app/Hourwell.h"
 #include "tests/testsupport.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <csignal>
@@ -38,14 +37,9 @@ public:
     // The event loop runs once the settings written at construction reach the file.
     bool wait_until_running()
     {
-        QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired()) {
-            if (QFile::exists(child_settings_file(home.path())))
-                return true;
-            if (process.waitForFinished(50))
-                return false;
-        }
-        return false;
+        const QString settings = child_settings_file(home.path());
+        return wait_until([&] { return QFile::exists(settings) || process.state() == QProcess::NotRunning; }, 15000) &&
+               QFile::exists(settings);
     }
 
     QByteArray standard_error() const
@@ -89,12 +83,10 @@ void ProcessTest::interrupt_ends_with_user_break_and_status_1()
     QFETCH(bool, debug_lines);
     Child child(arguments);
     QVERIFY2(child.wait_until_running(), child.standard_error().constData());
-    QDeadlineTimer deadline(5000);
-    while (debug_lines && !child.standard_error().contains("DEBUG: update_ui: p_of_death_this_year=") &&
-           !deadline.hasExpired())
-        child.process.waitForFinished(50);
+    if (debug_lines)
+        wait_until([&] { return child.standard_error().contains("DEBUG: update_ui: p_of_death_this_year="); });
     ::kill(pid_t(child.process.processId()), SIGINT);
-    QVERIFY(child.process.waitForFinished(10000));
+    QVERIFY(ended(child.process));
     const QByteArray err = child.standard_error();
     QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.process.exitCode(), 1);
@@ -109,7 +101,7 @@ void ProcessTest::interrupt_ends_with_user_break_and_status_1()
 void ProcessTest::unsupported_locale_fails_before_any_window()
 {
     Child child({}, QStringLiteral("xx_YY.UTF-8"));
-    QVERIFY(child.process.waitForFinished(10000));
+    QVERIFY(ended(child.process));
     QCOMPARE(child.process.exitCode(), 1);
     const QByteArray err = child.standard_error();
     QVERIFY2(err.contains("locale"), err.constData());
