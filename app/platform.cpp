@@ -10,8 +10,23 @@
 #include <QtGlobal>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace hourwell {
+
+namespace {
+std::function<QDateTime()> clock_function;
+} // namespace
+
+QDateTime current_date_time()
+{
+    return clock_function ? clock_function() : QDateTime::currentDateTime();
+}
+
+void set_clock(std::function<QDateTime()> clock)
+{
+    clock_function = std::move(clock);
+}
 
 ColorScheme system_color_scheme()
 {

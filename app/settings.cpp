@@ -40,10 +40,12 @@ void MainWindow::initialize_from_settings()
     const QString &sex_text = values.at(2);
     const QString &pdf_name = values.at(3);
     try {
-        QDateTime birth(QDate::fromString(birthday, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        QDate birth = QDate::fromString(birthday, QStringLiteral("yyyy-MM-dd"));
         if (!birth.isValid())
-            birth = QDateTime(QDate(1952, 1, 30), QTime(0, 0));
-        dateEditBirthdate->setDateTime(birth);
+            birth = QDate(1952, 1, 30);
+        // The date alone: the editor keeps its value in UTC, so a local midnight would come back as the day
+        // before east of UTC, and on a day whose midnight was skipped there is no local midnight at all.
+        dateEditBirthdate->setDate(birth);
     } catch (const std::exception &e) {
         show_error(QStringLiteral("Failed to read birthdate from the .ini file.<br><br><b>Reason</b>:<br>") +
                        QString::fromUtf8(e.what()),

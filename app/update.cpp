@@ -4,6 +4,7 @@
 
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
+#include "app/platform.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -11,27 +12,44 @@
 #include <QRadioButton>
 #include <QTimeZone>
 #include <QTimer>
+#include <charconv>
 #include <climits>
 #include <clocale>
-#include <cstdio>
+#include <cwchar>
+#include <string>
 
 namespace hourwell {
 
 qint64 age_in_seconds(const QDateTime &now, QDate birth)
 {
-    const QDateTime start =
-        now.timeSpec() == Qt::TimeZone ? QDateTime(birth, QTime(0, 0), now.timeZone()) : QDateTime(birth, QTime(0, 0));
+    // The day's first moment that exists: where the clocks jumped at midnight, 00:00 never happened.
+    const QDateTime start = now.timeSpec() == Qt::TimeZone ? birth.startOfDay(now.timeZone()) : birth.startOfDay();
     const qint64 elapsed = start.secsTo(now);
     const qint64 dst = now.isDaylightTime() ? 3600 : 0;
     return elapsed - (now.offsetFromUtc() - dst);
+}
+
+QString from_process_encoding(const char *text)
+{
+    // The C library writes its texts in the locale's own encoding, which need not be UTF-8.
+    std::mbstate_t state{};
+    const char *source = text;
+    const size_t length = std::mbsrtowcs(nullptr, &source, 0, &state);
+    if (length == size_t(-1))
+        return QString::fromLatin1(text);
+    std::wstring wide(length, L'\0');
+    source = text;
+    state = std::mbstate_t{};
+    std::mbsrtowcs(wide.data(), &source, length, &state);
+    return QString::fromStdWString(wide);
 }
 
 NumberConvention process_number_convention()
 {
     const std::lconv *lc = std::localeconv();
     NumberConvention c;
-    c.decimal_point = QString::fromLocal8Bit(lc->decimal_point);
-    c.thousands_sep = QString::fromLocal8Bit(lc->thousands_sep);
+    c.decimal_point = from_process_encoding(lc->decimal_point);
+    c.thousands_sep = from_process_encoding(lc->thousands_sep);
     c.grouping = lc->grouping ? lc->grouping : "";
     return c;
 }
@@ -68,11 +86,10 @@ QString grouped(const QString &digits, const NumberConvention &c)
 
 QString format_number(double value, int decimals, const NumberConvention &convention)
 {
-    // The C library's conversion, for its rounding of ties; it writes the C locale's own decimal point.
+    // printf's conversion as in the C locale: its rounding, "." as the point, whatever the process locale.
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    const QString plain = QString::fromLatin1(buffer).replace(QString::fromLocal8Bit(std::localeconv()->decimal_point),
-                                                              QStringLiteral("."));
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const QString plain = error == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QStringLiteral("nan");
     const bool negative = plain.startsWith('-');
     const QString unsigned_text = negative ? plain.mid(1) : plain;
     const qsizetype point = unsigned_text.indexOf('.');
@@ -92,7 +109,7 @@ void MainWindow::update_ui()
 {
     try {
         sex = radioButtonMale->isChecked() ? male : female;
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = current_date_time();
         _DBG(QStringLiteral("update_ui: now=") + now.toString());
         const int oldest_age_allowed = int(life_expect->max_age);
         const QDate firstYear = now.addYears(1 - oldest_age_allowed).date();

@@ -12,6 +12,9 @@ namespace hourwell {
 // Seconds from midnight at the start of the birth date to now, less the UTC offset, plus an hour in DST.
 qint64 age_in_seconds(const QDateTime &now, QDate birth);
 
+// A text from the C library (localeconv, strftime and the like), read in the process locale's encoding.
+QString from_process_encoding(const char *text);
+
 // The numeric conventions of a C locale: what printf-style grouping needs.
 struct NumberConvention
 {

@@ -22,12 +22,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The tests read numbers under an English and a German locale.
+# The tests read and show numbers under these locales, among them some whose separators are not one
+# ASCII byte (Pashto's Arabic decimal point, French's narrow no-break space) and one that is not UTF-8.
+locales=("en_US.UTF-8 UTF-8" "de_DE.UTF-8 UTF-8" "fr_FR.UTF-8 UTF-8" "ps_AF.UTF-8 UTF-8" "fr_FR.ISO-8859-1 ISO-8859-1")
 need_gen=0
-for loc in en_US.UTF-8 de_DE.UTF-8; do
-    sed -i "s/^# *\(${loc} UTF-8\)/\1/" /etc/locale.gen
-    grep -q "^${loc} UTF-8" /etc/locale.gen || echo "${loc} UTF-8" >> /etc/locale.gen
-    short=$(echo "$loc" | sed 's/UTF-8/utf8/')
-    locale -a | grep -qx "$short" || need_gen=1
+for entry in "${locales[@]}"; do
+    grep -qxF "$entry" /etc/locale.gen || echo "$entry" >> /etc/locale.gen
+    name=${entry%% *}
+    short=$(echo "${name%%.*}.${name#*.}" | tr 'A-Z' 'a-z' | sed 's/-//g')
+    locale -a | tr 'A-Z' 'a-z' | grep -qx "$short" || need_gen=1
 done
 [ "$need_gen" = 0 ] || locale-gen

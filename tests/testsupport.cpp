@@ -3,6 +3,7 @@
 #include "tests/testsupport.h"
 
 #include "app/Hourwell.h"
+#include "app/platform.h"
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
+#include <ctime>
 #include <memory>
 
 namespace hourwell::test {
@@ -215,6 +217,34 @@ QString screenshot(const QString &name)
     const QString path = dir + '/' + name + ".png";
     run_to_end(QStringLiteral("import"), {"-window", "root", path});
     return path;
+}
+
+ZoneScope::ZoneScope(const QByteArray &zone) : previous(qgetenv("TZ")), had_previous(qEnvironmentVariableIsSet("TZ"))
+{
+    qputenv("TZ", zone);
+    ::tzset();
+}
+
+ZoneScope::~ZoneScope()
+{
+    if (had_previous)
+        qputenv("TZ", previous);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+}
+
+void fix_clock(QDate date, QTime time)
+{
+    // Made at each reading, so that it is local time in the zone of that moment.
+    set_clock([date, time] { return QDateTime(date, time); });
+}
+
+void start_clock_at(QDate date, QTime time)
+{
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    set_clock([date, time, since] { return QDateTime(date, time).addMSecs(since->elapsed()); });
 }
 
 void prepare_application(const char *argv0)

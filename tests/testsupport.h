@@ -7,6 +7,7 @@
 // of ending the process, and a way to answer modal dialogs from a timer.
 
 #include <QApplication>
+#include <QDate>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTime>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -92,6 +94,24 @@ Geometry geometry_of(const QString &window_id);
 QImage window_image(const QString &window_id);
 // A picture of the whole screen in the build's screenshot folder; returns its path.
 QString screenshot(const QString &name);
+
+// The process's time zone (TZ, which Qt's local time and the C library read) for as long as this lives.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const QByteArray &zone);
+    ~ZoneScope();
+    Q_DISABLE_COPY_MOVE(ZoneScope)
+
+private:
+    QByteArray previous;
+    bool had_previous = false;
+};
+
+// The program's clock stopped at a wall-clock time of whichever zone is in effect when it is read.
+void fix_clock(QDate date, QTime time);
+// The program's clock running from a wall-clock time, second by second as the real one does.
+void start_clock_at(QDate date, QTime time);
 
 // Start-up's file-level values and the application identity, as the main program sets them.
 void prepare_application(const char *argv0);

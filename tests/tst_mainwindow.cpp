@@ -3,6 +3,7 @@
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "app/placement.h"
+#include "app/platform.h"
 #include "app/update.h"
 #include "commands/SimpleDialog.h"
 #include "tests/testsupport.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <clocale>
 
 using namespace hourwell;
 using namespace hourwell::test;
@@ -23,6 +25,8 @@ namespace {
 
 // Ages 10 and 10 side by side: any age below 10 makes the lookup divide by zero.
 const QString _dividing_table = QStringLiteral("10 0.1 1 50 0.1 1 55\n10 0.1 1 50 0.1 1 55\n200 0.9 0 1 0.9 0 1\n");
+
+const QDate _today(2026, 7, 15);
 
 QString stored(const QString &key)
 {
@@ -37,7 +41,13 @@ class MainWindowTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { reset_recorded_exit_status(); }
+    // A fixed clock: 2026-07-15 12:00 in whatever zone the test runs in.
+    void init()
+    {
+        reset_recorded_exit_status();
+        fix_clock(_today, QTime(12, 0));
+    }
+    void cleanup() { set_clock({}); }
     void centring_floors_and_tests_the_edges_data();
     void centring_floors_and_tests_the_edges();
     void center_window_moves_the_window_and_ignores_none();
@@ -52,6 +62,8 @@ private slots:
     void fatal_show_error_ends_with_status_1_after_the_box();
     void failed_update_stops_both_timers_and_reports_fatally();
     void failed_first_update_without_debounce_timer_reports_fatally();
+    void born_on_a_skipped_midnight_counts_from_the_first_hour_data();
+    void born_on_a_skipped_midnight_counts_from_the_first_hour();
 };
 
 void MainWindowTest::centring_floors_and_tests_the_edges_data()
@@ -116,8 +128,8 @@ void MainWindowTest::construction_shows_values_not_placeholders()
     QVERIFY(w.lblDDayValue->text().contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d  \\d\\d:\\d\\d:\\d\\d [AP]M$")));
     QVERIFY(w.lblDeathProbabilityValue->text().endsWith(QStringLiteral("% within one year")));
     QVERIFY(w.lblAgeSecondsValue->text() != QStringLiteral("63,000,000"));
-    QCOMPARE(w.dateEditBirthdate->maximumDate(), QDate::currentDate());
-    QCOMPARE(w.dateEditBirthdate->minimumDate(), QDate::currentDate().addYears(-118));
+    QCOMPARE(w.dateEditBirthdate->maximumDate(), _today);
+    QCOMPARE(w.dateEditBirthdate->minimumDate(), QDate(1908, 7, 15));
     QVERIFY(w.update_ui_timer->isActive());
     QCOMPARE(w.update_ui_timer->interval(), 1000);
 }
@@ -125,6 +137,7 @@ void MainWindowTest::construction_shows_values_not_placeholders()
 void MainWindowTest::values_are_redrawn_every_second()
 {
     use_fresh_store(QTest::currentTestFunction());
+    start_clock_at(_today, QTime(12, 0));
     MainWindow w;
     const QString before = w.lblAgeSecondsValue->text();
     QTRY_VERIFY_WITH_TIMEOUT(w.lblAgeSecondsValue->text() != before, 2500);
@@ -182,10 +195,10 @@ void MainWindowTest::stored_birth_date_below_the_range_is_raised_with_a_nested_u
         store.setValue("General/Birthday", "1850-01-01");
     }
     MainWindow w;
-    const QDate lowest = QDate::currentDate().addYears(-118);
+    const QDate lowest(1908, 7, 15);
     QCOMPARE(w.dateEditBirthdate->date(), lowest);
     QVERIFY2(w.settings_timer, "the raise runs settings_changed, which starts a delayed write");
-    const double years = double(age_in_seconds(QDateTime::currentDateTime(), lowest)) / _seconds_per_tropical_year;
+    const double years = double(age_in_seconds(QDateTime(_today, QTime(12, 0)), lowest)) / _seconds_per_tropical_year;
     QCOMPARE(w.lblAgeYearsValue->text(), format_number(years, 1, process_number_convention()));
     QTRY_COMPARE_WITH_TIMEOUT(stored("General/Birthday"), lowest.toString("yyyy-MM-dd"), 3000);
 }
@@ -238,7 +251,7 @@ void MainWindowTest::failed_update_stops_both_timers_and_reports_fatally()
 {
     use_fresh_store(QTest::currentTestFunction());
     MainWindow w;
-    w.dateEditBirthdate->setDate(QDate::currentDate().addDays(-1)); // starts the debounce timer
+    w.dateEditBirthdate->setDate(_today.addDays(-1)); // starts the debounce timer
     QVERIFY(w.settings_timer && w.settings_timer->isActive());
     w.life_expect = std::make_unique<LifeExpectancy>(_dividing_table);
     bool timers_stopped_before_box = false;
@@ -265,12 +278,51 @@ void MainWindowTest::failed_first_update_without_debounce_timer_reports_fatally(
     w.life_expect = std::make_unique<LifeExpectancy>(_dividing_table);
     {
         const QSignalBlocker quiet(w.dateEditBirthdate);
-        w.dateEditBirthdate->setDate(QDate::currentDate());
+        w.dateEditBirthdate->setDate(_today);
     }
     answer_message_box(QMessageBox::Ok);
     w.update_ui();
     QVERIFY(!w.update_ui_timer->isActive());
     QCOMPARE(recorded_exit_status(), 1);
+}
+
+void MainWindowTest::born_on_a_skipped_midnight_counts_from_the_first_hour_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("birthday");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("years");
+    // From the UTC moment of the day's 01:00 to 2026-07-15 12:00 local, less the offset, plus an hour in
+    // summer time; worked out by hand from the zones' transitions.
+    QTest::newRow("Sao Paulo") << QByteArray("America/Sao_Paulo") << "1990-10-21"
+                               << "1,127,660,400"
+                               << "35.7";
+    QTest::newRow("Santiago") << QByteArray("America/Santiago") << "1972-10-15"
+                              << "1,696,176,000"
+                              << "53.7";
+    QTest::newRow("Havana") << QByteArray("America/Havana") << "2024-03-10"
+                            << "74,102,400"
+                            << "2.3";
+    QTest::newRow("Tehran") << QByteArray("Asia/Tehran") << "1980-03-21"
+                            << "1,461,659,400"
+                            << "46.3";
+}
+
+void MainWindowTest::born_on_a_skipped_midnight_counts_from_the_first_hour()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, birthday);
+    QFETCH(QString, seconds);
+    QFETCH(QString, years);
+    const ZoneScope in_zone(zone);
+    QVERIFY(std::setlocale(LC_NUMERIC, "en_US.UTF-8"));
+    use_fresh_store(QTest::currentTestFunction());
+    QSettings().setValue("General/Birthday", birthday);
+    MainWindow w;
+    std::setlocale(LC_NUMERIC, "C");
+    QCOMPARE(w.dateEditBirthdate->date().toString(Qt::ISODate), birthday);
+    QCOMPARE(w.lblAgeSecondsValue->text(), seconds);
+    QCOMPARE(w.lblAgeYearsValue->text(), years);
 }
 
 HOURWELL_TEST_MAIN(MainWindowTest)

@@ -3,6 +3,7 @@
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "app/placement.h"
+#include "app/platform.h"
 #include "tests/testsupport.h"
 
 #include <QDateEdit>
@@ -62,6 +63,8 @@ private slots:
     void reset_answered_yes_restores_the_factory_defaults();
     void reset_with_defaults_in_place_fires_no_change_and_writes_once();
     void reset_stores_the_start_up_font_not_one_accepted_since();
+    void stored_birth_date_survives_three_starts_in_any_zone_data();
+    void stored_birth_date_survives_three_starts_in_any_zone();
 };
 
 void SettingsTest::hand_edited_values_are_read_and_normalised_data()
@@ -357,6 +360,62 @@ void SettingsTest::reset_stores_the_start_up_font_not_one_accepted_since()
     QCOMPARE(w.font, start_up);
     QCOMPARE(QApplication::font(), start_up);
     QCOMPARE(stored("General/fontString").toString(), start_up.toString());
+}
+
+void SettingsTest::stored_birth_date_survives_three_starts_in_any_zone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("birthday");
+    QTest::addColumn<bool>("midnight_skipped"); // in that zone, the clocks jumped from 23:59:59 to 01:00
+    const QList<QByteArray> zones{"UTC",
+                                  "Asia/Tokyo",
+                                  "Europe/Berlin",
+                                  "America/Los_Angeles",
+                                  "America/Sao_Paulo",
+                                  "America/Santiago",
+                                  "America/Havana",
+                                  "Asia/Tehran",
+                                  "Australia/Lord_Howe",
+                                  "Pacific/Chatham"};
+    const QList<std::pair<QDate, QByteArray>> skipped{{QDate(1990, 10, 21), "America/Sao_Paulo"},
+                                                      {QDate(1972, 10, 15), "America/Santiago"},
+                                                      {QDate(2024, 3, 10), "America/Havana"},
+                                                      {QDate(1980, 3, 21), "Asia/Tehran"}};
+    // The clock of these tests reads 2026-07-15 12:00, so the oldest date the editor allows is 1908-07-15.
+    const QList<QDate> others{QDate(2000, 2, 29), QDate(1908, 7, 15), QDate(1952, 1, 30), QDate(2026, 7, 15)};
+    for (const QByteArray &zone : zones) {
+        for (const auto &[date, where] : skipped)
+            QTest::addRow("%s %s", zone.constData(), qPrintable(date.toString(Qt::ISODate)))
+                << zone << date << (zone == where);
+        for (const QDate &date : others)
+            QTest::addRow("%s %s", zone.constData(), qPrintable(date.toString(Qt::ISODate))) << zone << date << false;
+    }
+}
+
+void SettingsTest::stored_birth_date_survives_three_starts_in_any_zone()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, birthday);
+    QFETCH(bool, midnight_skipped);
+    const ZoneScope in_zone(zone);
+    fix_clock(QDate(2026, 7, 15), QTime(12, 0));
+    QCOMPARE(QDateTime(birthday, QTime(0, 0)).isValid(), !midnight_skipped);
+    use_fresh_store(QTest::currentTestFunction());
+    {
+        QSettings store;
+        store.setValue("General/Birthday", birthday.toString(Qt::ISODate));
+        store.setValue("General/ShowHelp", false);
+    }
+    NoModalExpected no_box;
+    for (int start = 1; start <= 3; ++start) {
+        MainWindow w;
+        QCOMPARE(w.dateEditBirthdate->date(), birthday);
+        QCOMPARE(w.settings_timer, nullptr); // the date was not moved into the editor's range
+        w.settings->sync();
+        QCOMPARE(stored("General/Birthday").toString(), birthday.toString(Qt::ISODate));
+    }
+    QVERIFY(!no_box.seen);
+    set_clock({});
 }
 
 HOURWELL_TEST_MAIN(SettingsTest)

@@ -3,10 +3,13 @@
 #include "app/update.h"
 #include "tests/testsupport.h"
 
+#include <QLocale>
+#include <QProcess>
 #include <QTimeZone>
 #include <clocale>
 
 using namespace hourwell;
+using namespace hourwell::test;
 
 class UpdateArithmeticTest : public QObject
 {
@@ -21,6 +24,8 @@ private slots:
     void grouping_sizes_repeat_the_last_and_stop_at_char_max();
     void date_of_death_reads_in_english_on_the_12_hour_clock_data();
     void date_of_death_reads_in_english_on_the_12_hour_clock();
+    void date_of_death_is_english_under_any_system_locale_data();
+    void date_of_death_is_english_under_any_system_locale();
     void cleanup() { std::setlocale(LC_ALL, "C"); }
 };
 
@@ -45,6 +50,35 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
     QTest::newRow("across the spring change")
         << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 3, 30), QTime(0, 0)) << QDate(2026, 3, 29)
         << qint64(23 * 3600 - 7200 + 3600);
+    QTest::newRow("half-hour zone in summer time")
+        << QByteArray("Australia/Lord_Howe") << QDateTime(QDate(2026, 1, 15), QTime(12, 0)) << QDate(2026, 1, 5)
+        << qint64(907200 - 39600 + 3600);
+    QTest::newRow("UTC+12:45 in winter") << QByteArray("Pacific/Chatham") << QDateTime(QDate(2026, 7, 15), QTime(12, 0))
+                                         << QDate(2026, 7, 5) << qint64(907200 - 45900);
+    // Born on a day whose midnight the clocks skipped: the day starts at 01:00. The elapsed seconds are from
+    // the UTC moment of that 01:00 to the UTC moment of now, both read off the zone's transitions by hand.
+    const auto from_first_moment = [](QDateTime first_utc, QDateTime now_utc) {
+        first_utc.setTimeSpec(Qt::UTC);
+        now_utc.setTimeSpec(Qt::UTC);
+        return first_utc.secsTo(now_utc);
+    };
+    QTest::newRow("Sao Paulo 1990-10-21, now -03")
+        << QByteArray("America/Sao_Paulo") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1990, 10, 21)
+        << from_first_moment(QDateTime(QDate(1990, 10, 21), QTime(3, 0)), QDateTime(QDate(2026, 7, 15), QTime(15, 0))) +
+               10800;
+    QTest::newRow("Santiago 1972-10-15, now -04")
+        << QByteArray("America/Santiago") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1972, 10, 15)
+        << from_first_moment(QDateTime(QDate(1972, 10, 15), QTime(4, 0)), QDateTime(QDate(2026, 7, 15), QTime(16, 0))) +
+               14400;
+    QTest::newRow("Havana 2024-03-10, now -04 in summer time")
+        << QByteArray("America/Havana") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(2024, 3, 10)
+        << from_first_moment(QDateTime(QDate(2024, 3, 10), QTime(5, 0)), QDateTime(QDate(2026, 7, 15), QTime(16, 0))) +
+               14400 + 3600;
+    QTest::newRow("Tehran 1980-03-21, now +03:30")
+        << QByteArray("Asia/Tehran") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1980, 3, 21)
+        << from_first_moment(QDateTime(QDate(1980, 3, 20), QTime(20, 30)),
+                             QDateTime(QDate(2026, 7, 15), QTime(8, 30))) -
+               12600;
 }
 
 void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset()
@@ -55,8 +89,10 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset()
     QFETCH(qint64, age);
     const QTimeZone tz(zone);
     QVERIFY2(tz.isValid(), zone.constData());
-    const QDateTime now(now_local.date(), now_local.time(), tz);
-    QCOMPARE(age_in_seconds(now, birth), age);
+    QCOMPARE(age_in_seconds(QDateTime(now_local.date(), now_local.time(), tz), birth), age);
+    // The program's own path: local time in the process's zone.
+    const ZoneScope in_zone(zone);
+    QCOMPARE(age_in_seconds(QDateTime(now_local.date(), now_local.time()), birth), age);
 }
 
 void UpdateArithmeticTest::numbers_are_grouped_and_pointed_by_the_locale_data()
@@ -79,6 +115,19 @@ void UpdateArithmeticTest::numbers_are_grouped_and_pointed_by_the_locale_data()
     QTest::newRow("de seconds") << de << 2316000000.0 << 0 << "2.316.000.000";
     QTest::newRow("de years") << de << 73.44 << 1 << "73,4";
     QTest::newRow("de probability") << de << 1.25 << 2 << "1,25";
+    const QByteArray fr("fr_FR.UTF-8"), ps("ps_AF.UTF-8"), latin("fr_FR.ISO-8859-1");
+    // French groups with a narrow no-break space, three bytes in UTF-8.
+    QTest::newRow("fr seconds") << fr << 2316000000.0 << 0 << QStringLiteral("2\u202F316\u202F000\u202F000");
+    QTest::newRow("fr years") << fr << 73.44 << 1 << "73,4";
+    QTest::newRow("fr negative") << fr << -18000.0 << 0 << QStringLiteral("-18\u202F000");
+    // Pashto's decimal point and thousands separator are Arabic letters, two bytes each.
+    QTest::newRow("ps seconds") << ps << 2316000000.0 << 0 << QStringLiteral("2\u066C316\u066C000\u066C000");
+    QTest::newRow("ps years") << ps << 46.5 << 1 << QStringLiteral("46\u066B5");
+    QTest::newRow("ps probability") << ps << 1.25 << 2 << QStringLiteral("1\u066B25");
+    QTest::newRow("ps big with decimals") << ps << 1234567.891 << 2 << QStringLiteral("1\u066C234\u066C567\u066B89");
+    // Not UTF-8: the no-break space is the one byte 0xA0.
+    QTest::newRow("Latin-1 seconds") << latin << 1467530900.0 << 0 << QStringLiteral("1\u00A0467\u00A0530\u00A0900");
+    QTest::newRow("Latin-1 years") << latin << 46.5 << 1 << "46,5";
     QTest::newRow("C groups nothing") << c << 2316000000.0 << 0 << "2316000000";
     QTest::newRow("C years") << c << 73.44 << 1 << "73.4";
 }
@@ -89,8 +138,7 @@ void UpdateArithmeticTest::numbers_are_grouped_and_pointed_by_the_locale()
     QFETCH(double, value);
     QFETCH(int, decimals);
     QFETCH(QString, text);
-    if (!std::setlocale(LC_ALL, locale.constData()))
-        QSKIP("locale not generated (scripts/setup.sh generates en_US.UTF-8 and de_DE.UTF-8)");
+    QVERIFY2(std::setlocale(LC_ALL, locale.constData()), "locale not generated: scripts/setup.sh generates it");
     QCOMPARE(format_number(value, decimals, process_number_convention()), text);
 }
 
@@ -124,8 +172,6 @@ void UpdateArithmeticTest::date_of_death_reads_in_english_on_the_12_hour_clock_d
                                         << "2061-04-27  12:05:00 AM";
     QTest::newRow("noon") << QByteArray("en_US.UTF-8") << QDateTime(QDate(2061, 4, 27), QTime(12, 0))
                           << "2061-04-27  12:00:00 PM";
-    QTest::newRow("German locale still English")
-        << QByteArray("de_DE.UTF-8") << QDateTime(QDate(2061, 4, 27), QTime(15, 15, 42)) << "2061-04-27  03:15:42 PM";
 }
 
 void UpdateArithmeticTest::date_of_death_reads_in_english_on_the_12_hour_clock()
@@ -133,11 +179,38 @@ void UpdateArithmeticTest::date_of_death_reads_in_english_on_the_12_hour_clock()
     QFETCH(QByteArray, locale);
     QFETCH(QDateTime, when);
     QFETCH(QString, text);
-    if (!std::setlocale(LC_ALL, locale.constData()))
-        QSKIP("locale not generated");
-    qputenv("LC_ALL", locale);
+    QVERIFY2(std::setlocale(LC_ALL, locale.constData()), "locale not generated: scripts/setup.sh generates it");
     QCOMPARE(dday_text(when), text);
-    qunsetenv("LC_ALL");
+}
+
+void UpdateArithmeticTest::date_of_death_is_english_under_any_system_locale_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("system_name"); // what QLocale::system() must say, so that the locale took effect
+    QTest::newRow("German") << QByteArray("de_DE.UTF-8") << "de_DE";
+    QTest::newRow("Pashto, Arabic script") << QByteArray("ps_AF.UTF-8") << "ps_AF";
+}
+
+void UpdateArithmeticTest::date_of_death_is_english_under_any_system_locale()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, system_name);
+    // Qt reads the system locale once, when the application starts: the check runs in a process of its own.
+    if (qEnvironmentVariable("HOURWELL_CHILD_LOCALE").toUtf8() == locale) {
+        QCOMPARE(QLocale::system().name(), system_name);
+        QCOMPARE(dday_text(QDateTime(QDate(2061, 4, 27), QTime(15, 15, 42))),
+                 QStringLiteral("2061-04-27  03:15:42 PM"));
+        QCOMPARE(dday_text(QDateTime(QDate(2061, 4, 27), QTime(0, 5))), QStringLiteral("2061-04-27  12:05:00 AM"));
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    env.insert("LANG", locale);
+    env.insert("HOURWELL_CHILD_LOCALE", locale);
+    const QString row = QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+    const ToolRun child = run_to_end(QCoreApplication::applicationFilePath(), {row}, 20000, env);
+    QVERIFY2(child.finished && child.exit_code == 0, qPrintable(child.output + child.errors));
+    QVERIFY2(child.output.contains(QStringLiteral("Totals: 3 passed, 0 failed")), qPrintable(child.output));
 }
 
 HOURWELL_TEST_MAIN(UpdateArithmeticTest)
