@@ -32,6 +32,7 @@ private slots:
         QVERIFY(QFile::exists(binary_path()));
     }
     void first_start_centres_shows_help_and_the_second_restores_the_state();
+    void restarts_keep_the_stored_birth_date_and_sex();
 };
 
 void FirstRunTest::first_start_centres_shows_help_and_the_second_restores_the_state()
@@ -88,6 +89,36 @@ void FirstRunTest::first_start_centres_shows_help_and_the_second_restores_the_st
     press_keys(wid, {"ctrl+q"});
     QVERIFY(ended(second.process));
     QCOMPARE(second.process.exitCode(), 0);
+}
+
+void FirstRunTest::restarts_keep_the_stored_birth_date_and_sex()
+{
+    // Where the clocks jumped at midnight in Sao Paulo; a day earlier east of UTC, if anything goes wrong.
+    const QString birthday = QStringLiteral("1990-10-21");
+    QTemporaryDir home;
+    const QString settings = child_settings_file(home.path());
+    for (int start = 1; start <= 3; ++start) {
+        {
+            QSettings preset(settings, QSettings::IniFormat);
+            if (start == 1) {
+                preset.setValue("General/Birthday", birthday);
+                preset.setValue("General/Sex", "FEMALE");
+                preset.setValue("General/ShowHelp", false);
+            }
+            preset.setValue("General/SettingsFileVersion", "1.0"); // the start-up write makes it 2.0 again
+        }
+        Program program(home.path());
+        const QString wid = wait_for_window("Hourwell v7.8");
+        QVERIFY2(!wid.isEmpty(), "the main window did not appear");
+        QVERIFY2(wait_for_stored(settings, "SettingsFileVersion=2.0"), "the start stores what it read");
+        QCOMPARE(QSettings(settings, QSettings::IniFormat).value("General/Birthday").toString(), birthday);
+        press_keys(wid, {"ctrl+q"});
+        QVERIFY(ended(program.process));
+        QCOMPARE(program.process.exitCode(), 0);
+        const QSettings stored(settings, QSettings::IniFormat);
+        QCOMPARE(stored.value("General/Birthday").toString(), birthday);
+        QCOMPARE(stored.value("General/Sex").toString(), QStringLiteral("FEMALE"));
+    }
 }
 
 HOURWELL_TEST_MAIN(FirstRunTest)
