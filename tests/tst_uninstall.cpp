@@ -136,6 +136,8 @@ private slots:
     void removal_removes_folders_files_and_links_but_not_what_links_point_to();
     void removal_of_a_linked_folder_removes_only_the_link();
     void removal_goes_on_past_an_entry_it_cannot_remove();
+    void folder_swapped_for_a_link_during_the_removal_leaves_the_outside_alone_data();
+    void folder_swapped_for_a_link_during_the_removal_leaves_the_outside_alone();
 
     void yes_removes_the_bundle_and_asks_about_the_preferences();
     void no_to_the_first_question_removes_nothing_and_shows_nothing();
@@ -189,6 +191,7 @@ void TestUninstall::init()
 
 void TestUninstall::cleanup()
 {
+    set_removal_hook({});
     w.reset();
     tmp.reset();
 }
@@ -277,6 +280,52 @@ void TestUninstall::removal_goes_on_past_an_entry_it_cannot_remove()
     QCOMPARE(entries_beneath(bundle), (QStringList{QStringLiteral("Contents"), QStringLiteral("Contents/Frameworks"),
                                                    QStringLiteral("Contents/Frameworks/locked")}));
     QVERIFY(QFileInfo::exists(outside_file));
+}
+
+void TestUninstall::folder_swapped_for_a_link_during_the_removal_leaves_the_outside_alone_data()
+{
+    // The walk takes a folder's entries in name order: Frameworks before Resources.
+    QTest::addColumn<QString>("swap_when_entering");
+    QTest::newRow("swapped after its folder was read") << QStringLiteral("/Contents/Frameworks");
+    QTest::newRow("swapped just before the walk enters it") << QStringLiteral("/Contents/Resources");
+    QTest::newRow("swapped while the walk is inside it") << QStringLiteral("/Contents/Resources/sub");
+}
+
+void TestUninstall::folder_swapped_for_a_link_during_the_removal_leaves_the_outside_alone()
+{
+    QFETCH(QString, swap_when_entering);
+    make_bundle();
+    const QString resources = bundle + QStringLiteral("/Contents/Resources");
+    QVERIFY(QDir().mkpath(resources + QStringLiteral("/sub")));
+    write_file(resources + QStringLiteral("/sub/deep.txt"));
+    // Outside, the same names as in Resources: a walk that goes by path removes these once the link is in.
+    const QString lure = tmp->filePath(QStringLiteral("lure"));
+    QVERIFY(QDir().mkpath(lure + QStringLiteral("/sub")));
+    const QStringList lure_files = {QStringLiteral("Hourwell.icns"), QStringLiteral(".hidden"),
+                                    QStringLiteral("sub/deep.txt")};
+    for (const QString &name : lure_files)
+        write_file(lure + '/' + name, "outside\n");
+    const QStringList lure_before = entries_beneath(lure);
+
+    bool swapped = false;
+    set_removal_hook([&](const QString &folder) {
+        if (swapped || folder != bundle + swap_when_entering)
+            return;
+        swapped = QDir().rename(resources, tmp->filePath(QStringLiteral("moved away"))) && QFile::link(lure, resources);
+    });
+    BoxAnswers answers({QMessageBox::Yes, QMessageBox::No});
+    w->uninstall(apps, make_trash_tool("exit 0"));
+
+    QVERIFY(swapped);
+    QCOMPARE(entries_beneath(lure), lure_before);
+    for (const QString &name : lure_files) {
+        QFile kept(lure + '/' + name);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("outside\n"));
+    }
+    QVERIFY(!entry_exists(bundle));
+    QCOMPARE(answers.seen.size(), 2); // both questions and no failure message between them
+    QVERIFY(answers.seen.at(1).contains(QStringLiteral("preferences file")));
 }
 
 void TestUninstall::yes_removes_the_bundle_and_asks_about_the_preferences()
