@@ -114,6 +114,15 @@ bool remove_recursively(const QString &path)
     return !entry_exists(path);
 }
 
+QStringList existing_absolute_paths(const QStringList &paths)
+{
+    QStringList existing;
+    for (const QString &path : paths)
+        if (entry_exists(path))
+            existing << QFileInfo(path).absoluteFilePath();
+    return existing;
+}
+
 bool run_tool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -158,7 +167,7 @@ void MainWindow::uninstall(const QString &applications_dir, const QString &trash
     }
     if (!QFileInfo::exists(pref) || !ask(this, _prefs_text))
         return;
-    if (run_tool(trash_tool, {pref, logfile}))
+    if (run_tool(trash_tool, existing_absolute_paths({pref, logfile})))
         writePreferences = false;
     else
         show_error("Cannot send files " + quoted(pref) + " and " + quoted(logfile) + " to the Trash.");

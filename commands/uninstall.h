@@ -17,6 +17,10 @@ bool remove_recursively(const QString &path);
 using RemovalHook = std::function<void(const QString &folder)>;
 void set_removal_hook(RemovalHook hook);
 
+// The paths among those given that name an entry (a dangling link too), in their order, each made absolute:
+// the Trash tool fails on a path that names nothing and takes a relative one that begins with "-" for an option.
+QStringList existing_absolute_paths(const QStringList &paths);
+
 // Runs the tool without a shell; true only for a normal end with status 0.
 bool run_tool(const QString &program, const QStringList &arguments);
 
