@@ -11,9 +11,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <unistd.h>
@@ -268,16 +270,27 @@ void TestUninstall::about_box_shows_title_with_version_and_about_text()
 {
     QString title;
     QString text;
+    QString shown;
     test::when_modal([&](QWidget *modal) {
         title = modal->windowTitle();
         if (auto *box = qobject_cast<QMessageBox *>(modal))
             text = box->text();
+        if (auto *label = modal->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            QTextDocument rendered;
+            rendered.setHtml(label->text());
+            shown = rendered.toPlainText();
+        }
         modal->close();
     });
     w->about();
     QCOMPARE(title, QStringLiteral("About Hourwell v7.8"));
     QVERIFY(!_about_text.isEmpty());
     QCOMPARE(text, _about_text);
+    // Each "<br>" starts a line; the newline after it shows as a blank at the next line's start.
+    const QStringList lines = shown.split('\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.first(), QStringLiteral("Hourwell is by Hourwell Developers."));
+    QCOMPARE(lines.last().trimmed(), QStringLiteral("License: MIT License"));
 }
 
 void TestUninstall::removal_removes_folders_files_and_links_but_not_what_links_point_to()
