@@ -69,8 +69,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
 MainWindow::~MainWindow()
 {
-    // An open font dialog clears fdialog when it goes; let it go while this is still a MainWindow.
-    delete fdialog;
+    // An open font dialog clears fdialog when it goes; let every one go while this is still a MainWindow.
+    qDeleteAll(findChildren<QFontDialog *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void MainWindow::quit_app()

@@ -15,6 +15,9 @@ const QChar up_key(0x25B2);
 const QChar down_key(0x25BC);
 const QChar arrow(0x2192);
 
+// Named by the help's License section and by the about box's last line.
+const QString _licence_name = QStringLiteral("MIT License");
+
 QString caption(const QString &text, const QString &color)
 {
     return QStringLiteral("<b><font color=\"") + color + QStringLiteral("\">") + text + QStringLiteral("</font></b>");
@@ -120,15 +123,18 @@ QString uninstall_section(const QString &app_name)
 
 QString licence_section(const QString &app_name)
 {
-    return QStringLiteral("<h3>License</h3>\n"
-                          "<p>Copyright (c) 2026 the developers of ") +
+    return QStringLiteral("<h3>License</h3>\n<p>") + app_name + QStringLiteral(" is released under the ") +
+           _licence_name +
+           QStringLiteral(".\n"
+                          "Copyright (c) 2026 the developers of ") +
            app_name +
            QStringLiteral(".\n"
                           "Permission is hereby granted, free of charge, to any person obtaining a copy of ") +
            app_name +
-           QStringLiteral("\nand its documentation, to use, copy, modify, merge, publish and distribute it, and to\n"
-                          "permit persons to whom it is furnished to do so, provided that the above copyright\n"
-                          "notice and this permission notice are included in all copies or substantial portions.\n") +
+           QStringLiteral(
+               "\nand its documentation, to use, copy, modify, merge, publish, distribute, sublicense and/or\n"
+               "sell it, and to permit persons to whom it is furnished to do so, provided that the above copyright\n"
+               "notice and this permission notice are included in all copies or substantial portions.\n") +
            app_name +
            QStringLiteral(" is provided \"as is\", without warranty of any kind, express or implied.\n"
                           "In no event shall the authors be liable for any claim, damages or other liability\n"
@@ -156,6 +162,7 @@ QString compose_about_text(const QString &app_name, const QString &email, const 
         QStringLiteral("Version: ") + release + QStringLiteral("<br>"),
         QStringLiteral("Date: ") + date + QStringLiteral("<br>"),
         QStringLiteral("Updates: ") + url + QStringLiteral("<br>"),
+        QStringLiteral("License: ") + _licence_name,
     };
     return lines.join('\n');
 }

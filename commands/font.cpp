@@ -11,13 +11,18 @@ namespace hourwell {
 
 void MainWindow::change_app_font()
 {
-    fdialog = new QFontDialog(font, this);
-    fdialog->setWindowTitle(QStringLiteral("Change ") + _app_name + QStringLiteral(" Font"));
-    fdialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(fdialog, &QObject::destroyed, this, [this] { fdialog = nullptr; });
-    connect(fdialog, &QFontDialog::currentFontChanged, this, &MainWindow::preview_font);
-    connect(fdialog, &QDialog::finished, this, &MainWindow::fdialog_finished);
-    fdialog->open();
+    auto *dialog = new QFontDialog(font, this);
+    fdialog = dialog;
+    dialog->setWindowTitle(QStringLiteral("Change ") + _app_name + QStringLiteral(" Font"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // An earlier dialog may go while a later one is open: it clears only a reference to itself.
+    connect(dialog, &QObject::destroyed, this, [this, dialog] {
+        if (fdialog == dialog)
+            fdialog = nullptr;
+    });
+    connect(dialog, &QFontDialog::currentFontChanged, this, &MainWindow::preview_font);
+    connect(dialog, &QDialog::finished, this, &MainWindow::fdialog_finished);
+    dialog->open();
 }
 
 void MainWindow::preview_font(const QFont &font)
@@ -31,8 +36,12 @@ void MainWindow::preview_font(const QFont &font)
 
 void MainWindow::fdialog_finished(int result)
 {
-    if (result == QDialog::Accepted)
-        font = fdialog->selectedFont();
+    // The dialog that finished, which need not be the one opened last.
+    auto *dialog = qobject_cast<QFontDialog *>(sender());
+    if (!dialog)
+        dialog = fdialog;
+    if (result == QDialog::Accepted && dialog)
+        font = dialog->selectedFont();
     preview_font(font);
 }
 

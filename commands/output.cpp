@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -14,6 +16,19 @@
 #include <QPrinter>
 
 namespace hourwell {
+
+namespace {
+
+// Asked as the save dialog asks about a file it knows, with No as the default answer.
+bool replace_confirmed(QWidget *parent, const QString &path)
+{
+    return QMessageBox::question(parent, QStringLiteral("Export PDF"),
+                                 QFileInfo(path).fileName() +
+                                     QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace
 
 QString pdf_name_with_extension(const QString &name)
 {
@@ -67,7 +82,11 @@ void MainWindow::file_print_pdf()
                                                         QStringLiteral("PDF files (*.pdf);;All Files (*)"));
     if (answer.isEmpty())
         return;
-    pdf_dir_and_file_name = pdf_name_with_extension(answer);
+    const QString name = pdf_name_with_extension(answer);
+    // The save dialog asked about replacing the name it returned, never about the completed one.
+    if (name != answer && QFileInfo::exists(name) && !replace_confirmed(this, name))
+        return;
+    pdf_dir_and_file_name = name;
     write_settings();
     QPrinter pdf_printer(QPrinter::ScreenResolution);
     pdf_printer.setOutputFormat(QPrinter::PdfFormat);

@@ -5,11 +5,19 @@
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace hourwell {
 
@@ -32,21 +40,87 @@ QString quoted(const QString &s)
     return '"' + s + '"';
 }
 
+RemovalHook removal_hook;
+
+// A folder that was walked, by name in the folder dir_fd. Should a link have taken its place meanwhile, the
+// link goes instead: it is removed, never followed.
+void remove_folder_entry(int dir_fd, const char *name)
+{
+    if (::unlinkat(dir_fd, name, AT_REMOVEDIR) != 0 && errno == ENOTDIR)
+        ::unlinkat(dir_fd, name, 0);
+}
+
+// The names in the folder, without "." and "..", sorted so that the walk takes them in the same order on every
+// file system.
+std::vector<std::string> entry_names(DIR *dir)
+{
+    std::vector<std::string> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void remove_entries(int fd, const QString &path);
+
+// The entry name in the folder dir_fd, at path (which only the hook sees). Every step works from the
+// descriptor of the folder it is in and never resolves a path again, so a folder swapped for a link while
+// the walk runs cannot lead it outside.
+void remove_entry(int dir_fd, const char *name, const QString &path)
+{
+    struct stat st = {};
+    if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+        if (removal_hook)
+            removal_hook(path);
+        const int child = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) {
+            remove_entries(child, path);
+            remove_folder_entry(dir_fd, name);
+            return;
+        }
+    }
+    // Anything else is unlinked, a link put in a folder's place included; a folder that cannot be opened goes
+    // only when it is empty.
+    if (::unlinkat(dir_fd, name, 0) != 0 && errno == EISDIR)
+        ::unlinkat(dir_fd, name, AT_REMOVEDIR);
+}
+
+// Empties the open folder fd, at path, and closes fd.
+void remove_entries(int fd, const QString &path)
+{
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    for (const std::string &name : entry_names(dir))
+        remove_entry(::dirfd(dir), name.c_str(), path + '/' + QFile::decodeName(name.c_str()));
+    ::closedir(dir);
+}
+
 } // namespace
+
+void set_removal_hook(RemovalHook hook)
+{
+    removal_hook = std::move(hook);
+}
 
 bool remove_recursively(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink()) {
-        const QFileInfoList entries =
-            QDir(path).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QFileInfo &entry : entries)
-            remove_recursively(entry.filePath());
-        QDir().rmdir(path);
-    } else {
-        QFile::remove(path);
-    }
+    remove_entry(AT_FDCWD, QFile::encodeName(path).constData(), path);
     return !entry_exists(path);
+}
+
+QStringList existing_absolute_paths(const QStringList &paths)
+{
+    QStringList existing;
+    for (const QString &path : paths)
+        if (entry_exists(path))
+            existing << QFileInfo(path).absoluteFilePath();
+    return existing;
 }
 
 bool run_tool(const QString &program, const QStringList &arguments)
@@ -93,7 +167,7 @@ void MainWindow::uninstall(const QString &applications_dir, const QString &trash
     }
     if (!QFileInfo::exists(pref) || !ask(this, _prefs_text))
         return;
-    if (run_tool(trash_tool, {pref, logfile}))
+    if (run_tool(trash_tool, existing_absolute_paths({pref, logfile})))
         writePreferences = false;
     else
         show_error("Cannot send files " + quoted(pref) + " and " + quoted(logfile) + " to the Trash.");

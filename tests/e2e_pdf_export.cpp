@@ -1,13 +1,16 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
 // The real program in an X server: File menu from the keyboard, Export PDF through the real save dialog,
-// Ctrl+Q; the PDF and the stored path are checked afterwards.
+// Ctrl+Q; the PDF and the stored path are checked afterwards. A typed name whose completed form names an
+// existing file is written only after the user said Yes.
 #include "tests/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <memory>
 
 using namespace hourwell::test;
 
@@ -21,6 +24,48 @@ int pdf_page_count(const QString &pdf)
     return info.exit_code == 0 && match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// Opens Export PDF from the File menu, types name into the save dialog and presses Return. Returns the save
+// dialog's id, or nothing when it did not open; pictures of the menu and the dialog when named.
+QString export_pdf_as(const QString &main_window, qint64 pid, const QString &name, const QString &picture = {})
+{
+    // "e" is the mnemonic of "&Export PDF...".
+    const QString menu = picture.isEmpty() ? QString() : picture + QStringLiteral("_1_file_menu");
+    if (choose_menu_entry(main_window, pid, QStringLiteral("alt+f"), {QStringLiteral("e")}, menu).isEmpty())
+        return {};
+    const QString save_dialog = wait_for_window(QStringLiteral("Export PDF"));
+    if (save_dialog.isEmpty() || !press_keys(save_dialog, {}) ||
+        run_to_end(QStringLiteral("xdotool"), {QStringLiteral("type"), name}).exit_code != 0)
+        return {};
+    if (!picture.isEmpty())
+        screenshot(picture + QStringLiteral("_2_save_dialog"));
+    press_keys({}, {QStringLiteral("Return")});
+    return save_dialog;
+}
+
+// A visible window titled as the save dialog that is not the save dialog itself, waiting for it.
+QString wait_for_replace_question(const QString &save_dialog)
+{
+    QString question;
+    wait_until(
+        [&] {
+            const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), QStringLiteral("^Export PDF$")})
+                                        .split('\n', Qt::SkipEmptyParts);
+            for (const QString &id : ids)
+                if (id != save_dialog)
+                    question = id;
+            return !question.isEmpty();
+        },
+        10000);
+    return question;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestPdfExport : public QObject
@@ -28,47 +73,46 @@ class TestPdfExport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
     void export_pdf_from_the_file_menu_then_quit_keeps_the_path();
+    void name_completed_to_an_existing_file_is_replaced_only_after_yes();
+
+private:
+    std::unique_ptr<QTemporaryDir> home;
+    QString settings_file;
 };
 
-void TestPdfExport::export_pdf_from_the_file_menu_then_quit_keeps_the_path()
+void TestPdfExport::initTestCase()
 {
     QVERIFY2(QFileInfo(binary_path()).isExecutable(), qPrintable(binary_path()));
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs an X server");
+}
 
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/e2e home XXXXXX"));
-    QVERIFY(home.isValid());
-    const QString settings_file = child_settings_file(home.path());
-    {
-        // Not a first run: no help dialog beside the window.
-        QSettings preset(settings_file, QSettings::IniFormat);
-        preset.beginGroup(QStringLiteral("General"));
-        preset.setValue(QStringLiteral("ShowHelp"), false);
-        preset.endGroup();
-    }
+void TestPdfExport::init()
+{
+    home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/e2e home XXXXXX"));
+    QVERIFY(home->isValid());
+    settings_file = child_settings_file(home->path());
+    // Not a first run: no help dialog beside the window.
+    QSettings preset(settings_file, QSettings::IniFormat);
+    preset.beginGroup(QStringLiteral("General"));
+    preset.setValue(QStringLiteral("ShowHelp"), false);
+    preset.endGroup();
+}
 
-    Program app(home.path());
+void TestPdfExport::export_pdf_from_the_file_menu_then_quit_keeps_the_path()
+{
+    Program app(home->path());
     QVERIFY(app.process.waitForStarted());
-    const qint64 pid = app.process.processId();
-
     const QString main_window = wait_for_window(QStringLiteral("Hourwell v7.8"));
     QVERIFY2(!main_window.isEmpty(), "the main window did not appear");
-    const int windows_before = int(visible_windows_of(pid).size());
-    QVERIFY(press_keys(main_window, {QStringLiteral("alt+f")}));
-    QVERIFY2(wait_until([&] { return visible_windows_of(pid).size() > windows_before; }, 10000),
-             "Alt+F opened no menu");
-    screenshot(QStringLiteral("pdf_export_1_file_menu"));
-    QVERIFY(press_keys({}, {QStringLiteral("e")})); // the mnemonic of "&Export PDF..."
+    QVERIFY2(
+        !export_pdf_as(main_window, app.process.processId(), QStringLiteral("e2e window"), QStringLiteral("pdf_export"))
+             .isEmpty(),
+        "the save dialog did not appear");
 
-    const QString save_dialog = wait_for_window(QStringLiteral("Export PDF"));
-    QVERIFY2(!save_dialog.isEmpty(), "the save dialog did not appear");
-    QVERIFY(press_keys(save_dialog, {}));
-    QCOMPARE(run_to_end(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("e2e window")}).exit_code,
-             0);
-    screenshot(QStringLiteral("pdf_export_2_save_dialog"));
-    QVERIFY(press_keys({}, {QStringLiteral("Return")}));
-
-    const QString pdf = home.filePath(QStringLiteral("e2e window.pdf"));
+    const QString pdf = home->filePath(QStringLiteral("e2e window.pdf"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 10000);
     QVERIFY(press_keys(main_window, {QStringLiteral("ctrl+q")}));
     QVERIFY2(ended(app.process), "Ctrl+Q did not end the program");
@@ -79,6 +123,49 @@ void TestPdfExport::export_pdf_from_the_file_menu_then_quit_keeps_the_path()
     QSettings stored(settings_file, QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("General/PdfName")).toString(), pdf);
     QCOMPARE(stored.value(QStringLiteral("General/ShowHelp")).toBool(), false);
+}
+
+void TestPdfExport::name_completed_to_an_existing_file_is_replaced_only_after_yes()
+{
+    const QString earlier_export = home->filePath(QStringLiteral("earlier.pdf"));
+    QSettings(settings_file, QSettings::IniFormat).setValue(QStringLiteral("General/PdfName"), earlier_export);
+    const QString pdf = home->filePath(QStringLiteral("report.pdf"));
+    const QByteArray earlier("an earlier report\n");
+    {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+
+    // One run per answer; Quit writes every setting, so what the export left in memory reaches the file.
+    // Return takes the default answer, which is No.
+    for (const QString &answer : {QStringLiteral("Return"), QStringLiteral("y")}) {
+        Program app(home->path());
+        QVERIFY(app.process.waitForStarted());
+        const QString main_window = wait_for_window(QStringLiteral("Hourwell v7.8"));
+        QVERIFY2(!main_window.isEmpty(), "the main window did not appear");
+        const QString save_dialog = export_pdf_as(main_window, app.process.processId(), QStringLiteral("report"));
+        QVERIFY2(!save_dialog.isEmpty(), "the save dialog did not appear");
+        const QString question = wait_for_replace_question(save_dialog);
+        QVERIFY2(!question.isEmpty(), "typing a name whose completed form exists asked nothing");
+        screenshot(QStringLiteral("pdf_replace_question_answered_") + answer);
+        QVERIFY(press_keys(question, {answer}));
+        QVERIFY(wait_for_no_window(QStringLiteral("Export PDF")));
+        if (answer == QStringLiteral("y"))
+            QTRY_VERIFY_WITH_TIMEOUT(pdf_page_count(pdf) == 1, 10000);
+        QVERIFY(press_keys(main_window, {QStringLiteral("ctrl+q")}));
+        QVERIFY2(ended(app.process), "Ctrl+Q did not end the program");
+        QCOMPARE(app.process.exitCode(), 0);
+
+        const QString stored = QSettings(settings_file, QSettings::IniFormat).value("General/PdfName").toString();
+        if (answer == QStringLiteral("y")) {
+            QCOMPARE(stored, pdf);
+        } else {
+            QCOMPARE(contents(pdf), earlier);
+            QCOMPARE(stored, earlier_export);
+        }
+        QCOMPARE(QDir(home->path()).entryList({QStringLiteral("*.pdf")}), QStringList{QStringLiteral("report.pdf")});
+    }
 }
 
 HOURWELL_TEST_MAIN(TestPdfExport)

@@ -19,19 +19,6 @@ using namespace hourwell::test;
 namespace {
 
 const QString _main_title = QStringLiteral("Hourwell v7.8");
-// The questions' title; the menus' pop-ups carry the application's name as their window name too.
-const QString _question_title = QStringLiteral("Hourwell");
-
-// Settings of a user who has seen the help already, with a birth date and sex other than the defaults.
-void write_returning_user_settings(const QString &file)
-{
-    QSettings preset(file, QSettings::IniFormat);
-    preset.beginGroup("General");
-    preset.setValue("ShowHelp", false);
-    preset.setValue("Birthday", "1990-05-05");
-    preset.setValue("Sex", "FEMALE");
-    preset.endGroup();
-}
 
 // A stand-in for the Trash tool that only notes that it ran, so that no answer can send a real file anywhere;
 // its folder, or nothing when it could not be written.
@@ -46,47 +33,6 @@ QString write_recording_trash(const QString &home)
     if (!tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return {};
     return bin;
-}
-
-// Opens a menu of the main window with its Alt key, takes a picture of it when named, then types the entry keys.
-// Returns the menu pop-up's id, or nothing when no menu opened.
-QString choose(const QString &main, qint64 pid, const QString &menu_key, const QStringList &entry_keys,
-               const QString &picture = {})
-{
-    const QStringList before = visible_windows_of(pid);
-    if (!press_keys(main, {menu_key}))
-        return {};
-    QString popup;
-    wait_until([&] {
-        for (const QString &id : visible_windows_of(pid))
-            if (!before.contains(id))
-                popup = id;
-        return !popup.isEmpty();
-    });
-    if (popup.isEmpty())
-        return {};
-    if (!picture.isEmpty())
-        screenshot(picture);
-    press_keys({}, entry_keys);
-    return popup;
-}
-
-QStringList questions_except(const QStringList &known)
-{
-    QStringList found;
-    for (const QString &id :
-         xdotool({"search", "--onlyvisible", "--name", '^' + _question_title + '$'}).split('\n', Qt::SkipEmptyParts))
-        if (!known.contains(id))
-            found << id;
-    return found;
-}
-
-// A question box that is none of the known windows, waiting for it; empty when none came.
-QString wait_for_question(const QStringList &known)
-{
-    QStringList found;
-    wait_until([&] { return !(found = questions_except(known)).isEmpty(); }, 10000);
-    return found.value(0);
 }
 
 // Empty when a window titled title is open; then it is pictured and closed with the keys. Otherwise what failed.
@@ -208,7 +154,8 @@ void WalkTest::help_button_opens_the_help()
 void WalkTest::file_menu_opens_the_maximized_preview_the_print_dialog_and_the_save_dialog()
 {
     QVERIFY(running());
-    QVERIFY2(!choose(main, pid(), "alt+f", {"Return"}, "walk-03-file-menu").isEmpty(), "Alt+F opened no menu");
+    QVERIFY2(!choose_menu_entry(main, pid(), "alt+f", {"Return"}, "walk-03-file-menu").isEmpty(),
+             "Alt+F opened no menu");
     const QString preview = wait_for_window("Print Preview");
     QVERIFY2(!preview.isEmpty(), "Print Preview opened no preview");
     // Without a window manager the request stays a request: the window's state asks for the whole screen.
@@ -220,10 +167,10 @@ void WalkTest::file_menu_opens_the_maximized_preview_the_print_dialog_and_the_sa
     QVERIFY2(state.output.contains("_NET_WM_STATE_MODAL"), qPrintable(state.output));
     VERIFY_DIALOG("Print Preview", {"Escape"}, "walk-04-print-preview");
 
-    QVERIFY(!choose(main, pid(), "alt+f", {"p"}).isEmpty());
+    QVERIFY(!choose_menu_entry(main, pid(), "alt+f", {"p"}).isEmpty());
     VERIFY_DIALOG("Print", {"Escape"}, "walk-05-print-dialog");
 
-    QVERIFY(!choose(main, pid(), "alt+f", {"e"}).isEmpty());
+    QVERIFY(!choose_menu_entry(main, pid(), "alt+f", {"e"}).isEmpty());
     VERIFY_DIALOG("Export PDF", {"Escape"}, "walk-06-export-pdf");
     QVERIFY2(QDir(home.path()).entryList({"*.pdf"}).isEmpty(), "a cancelled export wrote a file");
 }
@@ -237,7 +184,7 @@ void WalkTest::copy_replaces_the_clipboard_with_the_window_image()
     clipboard->setText("before the copy");
     QVERIFY(wait_until([&] { return clipboard->mimeData()->hasText(); }));
 
-    QVERIFY(!choose(main, pid(), "alt+e", {"c"}, "walk-07-edit-menu").isEmpty());
+    QVERIFY(!choose_menu_entry(main, pid(), "alt+e", {"c"}, "walk-07-edit-menu").isEmpty());
     QVERIFY2(wait_until([&] { return clipboard->mimeData()->hasImage(); }), "Copy left no image on the clipboard");
     QVERIFY2(!clipboard->mimeData()->hasText(), "the text from before the copy is still there");
     const QImage copied = qvariant_cast<QImage>(clipboard->mimeData()->imageData());
@@ -248,20 +195,20 @@ void WalkTest::copy_replaces_the_clipboard_with_the_window_image()
 void WalkTest::edit_menu_opens_the_font_dialog()
 {
     QVERIFY(running());
-    QVERIFY(!choose(main, pid(), "alt+e", {"t"}).isEmpty());
+    QVERIFY(!choose_menu_entry(main, pid(), "alt+e", {"t"}).isEmpty());
     VERIFY_DIALOG("Change Hourwell Font", {"Escape"}, "walk-08-font-dialog");
 }
 
 void WalkTest::help_menu_opens_the_help_the_about_box_and_the_qt_box()
 {
     QVERIFY(running());
-    QVERIFY(!choose(main, pid(), "alt+h", {"h"}, "walk-09-help-menu").isEmpty());
+    QVERIFY(!choose_menu_entry(main, pid(), "alt+h", {"h"}, "walk-09-help-menu").isEmpty());
     VERIFY_DIALOG("Hourwell Help", {"Return"}, "walk-10-help-from-menu");
 
-    QVERIFY(!choose(main, pid(), "alt+h", {"a"}).isEmpty());
+    QVERIFY(!choose_menu_entry(main, pid(), "alt+h", {"a"}).isEmpty());
     VERIFY_DIALOG("About Hourwell v7.8", {"Return"}, "walk-11-about");
 
-    QVERIFY(!choose(main, pid(), "alt+h", {"q"}).isEmpty());
+    QVERIFY(!choose_menu_entry(main, pid(), "alt+h", {"q"}).isEmpty());
     VERIFY_DIALOG("About Qt", {"Escape"}, "walk-12-about-qt");
 }
 
@@ -270,7 +217,7 @@ void WalkTest::factory_reset_answered_yes_stores_the_defaults_and_centres_the_wi
     QVERIFY(running());
     QCOMPARE(QSettings(settings, QSettings::IniFormat).value("General/Birthday").toString(),
              QStringLiteral("1990-05-05"));
-    const QString popup = choose(main, pid(), "alt+h", {"Down", "Down", "Down", "Return"});
+    const QString popup = choose_menu_entry(main, pid(), "alt+h", {"Down", "Down", "Down", "Return"});
     QVERIFY(!popup.isEmpty());
     const QString question = wait_for_question({popup});
     QVERIFY2(!question.isEmpty(), "the reset asked nothing");
@@ -295,7 +242,7 @@ void WalkTest::factory_reset_answered_yes_stores_the_defaults_and_centres_the_wi
 void WalkTest::uninstall_answered_no_twice_removes_and_trashes_nothing()
 {
     QVERIFY(running());
-    const QString popup = choose(main, pid(), "alt+h", {"Down", "Down", "Down", "Down", "Return"});
+    const QString popup = choose_menu_entry(main, pid(), "alt+h", {"Down", "Down", "Down", "Down", "Return"});
     QVERIFY(!popup.isEmpty());
     const QString remove_question = wait_for_question({popup});
     QVERIFY2(!remove_question.isEmpty(), "Uninstall asked nothing");
@@ -316,7 +263,7 @@ void WalkTest::uninstall_answered_no_twice_removes_and_trashes_nothing()
 void WalkTest::quit_from_the_file_menu_ends_with_status_zero()
 {
     QVERIFY(running());
-    QVERIFY(!choose(main, pid(), "alt+f", {"q"}).isEmpty());
+    QVERIFY(!choose_menu_entry(main, pid(), "alt+f", {"q"}).isEmpty());
     QVERIFY(ended(program->process));
     QCOMPARE(program->process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->process.exitCode(), 0);

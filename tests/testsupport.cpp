@@ -72,6 +72,16 @@ QString child_settings_file(const QString &home)
     return home + "/.config/" + _author + '/' + _app_name + ".conf";
 }
 
+void write_returning_user_settings(const QString &file)
+{
+    QSettings preset(file, QSettings::IniFormat);
+    preset.beginGroup("General");
+    preset.setValue("ShowHelp", false);
+    preset.setValue("Birthday", "1990-05-05");
+    preset.setValue("Sex", "FEMALE");
+    preset.endGroup();
+}
+
 QString binary_path()
 {
     return qEnvironmentVariable("HOURWELL_BINARY");
@@ -183,6 +193,43 @@ bool press_keys(const QString &window_id, const QStringList &keys)
         QTest::qWait(60); // let the program take each key before the next
     }
     return all_taken;
+}
+
+QString choose_menu_entry(const QString &main, qint64 pid, const QString &menu_key, const QStringList &entry_keys,
+                          const QString &picture)
+{
+    const QStringList before = visible_windows_of(pid);
+    if (!press_keys(main, {menu_key}))
+        return {};
+    QString popup;
+    wait_until([&] {
+        for (const QString &id : visible_windows_of(pid))
+            if (!before.contains(id))
+                popup = id;
+        return !popup.isEmpty();
+    });
+    if (popup.isEmpty())
+        return {};
+    if (!picture.isEmpty())
+        screenshot(picture);
+    press_keys({}, entry_keys);
+    return popup;
+}
+
+QStringList questions_except(const QStringList &known)
+{
+    QStringList found;
+    for (const QString &id : visible_windows_named(_app_name))
+        if (!known.contains(id))
+            found << id;
+    return found;
+}
+
+QString wait_for_question(const QStringList &known)
+{
+    QStringList found;
+    wait_until([&] { return !(found = questions_except(known)).isEmpty(); }, 10000);
+    return found.value(0);
 }
 
 Geometry geometry_of(const QString &window_id)

@@ -39,6 +39,8 @@ QString use_fresh_store(const QString &name);
 QProcessEnvironment child_environment(const QString &home);
 // The child's settings file for that home.
 QString child_settings_file(const QString &home);
+// Settings of a user who has seen the help already, with a birth date and sex other than the defaults.
+void write_returning_user_settings(const QString &file);
 // The path of the real binary built beside the tests.
 QString binary_path();
 
@@ -84,6 +86,15 @@ QStringList visible_windows_of(qint64 pid);
 // Gives the window the keyboard focus (there is no window manager) and types the keys; with an empty id the keys
 // go to whatever holds the focus, such as an open menu. False when an xdotool call failed.
 bool press_keys(const QString &window_id, const QStringList &keys);
+// Opens a menu of the main window with its Alt key, takes a picture of it when named, then types the entry keys.
+// Returns the menu pop-up's id, or nothing when no menu opened.
+QString choose_menu_entry(const QString &main, qint64 pid, const QString &menu_key, const QStringList &entry_keys,
+                          const QString &picture = {});
+// The visible windows with the title of the program's questions (the application name) that are none of known;
+// the menus' pop-ups carry that name too.
+QStringList questions_except(const QStringList &known);
+// A question box that is none of the known windows, waiting for it; empty when none came.
+QString wait_for_question(const QStringList &known);
 // A window's place and size on the screen, as xdotool reports them.
 struct Geometry
 {

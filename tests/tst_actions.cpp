@@ -290,11 +290,13 @@ void TestActions::ctrl_c_puts_window_image_on_clipboard()
 
 void TestActions::ctrl_t_runs_change_font()
 {
-    // The font dialog's own behaviour is tested with it; here only that the key reaches the command.
-    QSignalSpy triggered(w->font_act, &QAction::triggered);
-    ModalLog log;
+    // The font dialog's own behaviour is tested with it; here that the key opens it over the window.
+    QVERIFY(!w->fdialog);
     QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
-    QCOMPARE(triggered.count(), 1);
+    QVERIFY(w->fdialog);
+    QVERIFY(w->fdialog->isVisible());
+    QCOMPARE(w->fdialog->parentWidget(), w.get());
+    QCOMPARE(w->fdialog->windowTitle(), QStringLiteral("Change Hourwell Font"));
 }
 
 void TestActions::help_key_shows_help_dialog()

@@ -41,6 +41,9 @@ private slots:
     void cancel_after_previews_restores_the_font_everywhere();
     void accept_keeps_the_font_until_the_next_settings_write();
     void reopened_dialog_starts_at_the_accepted_font();
+    void second_dialog_can_be_accepted_after_the_first_is_gone();
+    void each_of_two_dialogs_finishes_with_its_own_font();
+    void window_closes_with_two_dialogs_open();
 
 private:
     void expect_font_everywhere(MainWindow &w, QFontDialog *dialog, const QFont &font);
@@ -165,6 +168,69 @@ void TestFont::reopened_dialog_starts_at_the_accepted_font()
     QCOMPARE(w.fdialog->currentFont().family(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(w.fdialog->currentFont().pointSize(), 19);
     w.fdialog->reject();
+}
+
+void TestFont::second_dialog_can_be_accepted_after_the_first_is_gone()
+{
+    MainWindow w;
+    w.show();
+    w.change_app_font();
+    QPointer<QFontDialog> first = w.fdialog;
+    w.change_app_font();
+    QPointer<QFontDialog> second = w.fdialog;
+    QVERIFY(first && second && first != second);
+    const QFont chosen = choose(second, QStringLiteral("DejaVu Serif"), 21);
+
+    first->reject();
+    QTRY_VERIFY(!first);
+    second->accept();
+
+    QCOMPARE(w.font, chosen);
+    expect_font_everywhere(w, nullptr, chosen);
+    QCOMPARE(w.fdialog, second.data());
+    QTRY_VERIFY(!second);
+    QVERIFY(!w.fdialog);
+}
+
+void TestFont::each_of_two_dialogs_finishes_with_its_own_font()
+{
+    MainWindow w;
+    w.show();
+    w.change_app_font();
+    QPointer<QFontDialog> first = w.fdialog;
+    const QFont first_font = choose(first, QStringLiteral("DejaVu Serif"), 17);
+    w.change_app_font();
+    QPointer<QFontDialog> second = w.fdialog;
+    choose(second, QStringLiteral("DejaVu Sans Mono"), 23);
+
+    first->accept();
+    QCOMPARE(w.font, first_font);
+    QTRY_VERIFY(!first);
+    QCOMPARE(w.fdialog, second.data());
+
+    second->reject();
+    QCOMPARE(w.font, first_font);
+    expect_font_everywhere(w, nullptr, first_font);
+    QTRY_VERIFY(!second);
+    QVERIFY(!w.fdialog);
+}
+
+void TestFont::window_closes_with_two_dialogs_open()
+{
+    QPointer<QFontDialog> first;
+    QPointer<QFontDialog> second;
+    {
+        MainWindow w;
+        w.show();
+        w.change_app_font();
+        first = w.fdialog;
+        w.change_app_font();
+        second = w.fdialog;
+        QVERIFY(first && second);
+    }
+    // The sanitizer build reports any handler that ran on the window while it was being destroyed.
+    QVERIFY(!first);
+    QVERIFY(!second);
 }
 
 HOURWELL_TEST_MAIN(TestFont)

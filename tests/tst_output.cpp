@@ -5,18 +5,21 @@
 #include "commands/output.h"
 #include "tests/testsupport.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -35,10 +38,11 @@ struct SaveDialogSeen
     QStringList selected;
 };
 
-// Answers the next save dialog with an absolute file name, or cancels it when the name is empty.
-void answer_save_dialog(const QString &name, SaveDialogSeen *seen = nullptr)
+// Answers the next save dialog with an absolute file name, or cancels it when the name is empty; then runs
+// after, which may answer what comes next.
+void answer_save_dialog(const QString &name, SaveDialogSeen *seen = nullptr, std::function<void()> after = {})
 {
-    test::when_modal([name, seen](QWidget *w) {
+    test::when_modal([name, seen, after](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         if (!dialog) {
             w->close();
@@ -59,6 +63,8 @@ void answer_save_dialog(const QString &name, SaveDialogSeen *seen = nullptr)
         }
         edit->setText(name);
         QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog, a public slot in QDialog
+        if (after)
+            after();
     });
 }
 
@@ -164,6 +170,8 @@ private slots:
     void export_pdf_stores_name_before_the_file_is_made();
     void export_pdf_into_missing_folder_keeps_name_stored_and_shows_nothing();
     void export_pdf_cancelled_writes_nothing();
+    void export_pdf_completed_to_an_existing_file_asks_before_replacing_it_data();
+    void export_pdf_completed_to_an_existing_file_asks_before_replacing_it();
     void export_pdf_dialog_starts_at_last_exported_file();
 
     void print_cancelled_keeps_no_printer();
@@ -327,6 +335,66 @@ void TestOutput::export_pdf_cancelled_writes_nothing()
     QCOMPARE(w->pdf_dir_and_file_name, before);
     QCOMPARE(stored_pdf_name(), stored_before);
     QVERIFY(QDir(out->path()).isEmpty());
+}
+
+void TestOutput::export_pdf_completed_to_an_existing_file_asks_before_replacing_it_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("No keeps the file and stores nothing") << int(QMessageBox::No) << false;
+    QTest::newRow("Yes replaces it") << int(QMessageBox::Yes) << true;
+}
+
+void TestOutput::export_pdf_completed_to_an_existing_file_asks_before_replacing_it()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    const QString pdf = out->filePath(QStringLiteral("report.pdf"));
+    const QByteArray earlier("an earlier report\n");
+    {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+    const QString before = w->pdf_dir_and_file_name;
+    const QString stored_before = stored_pdf_name();
+    QSignalSpy writes(w.get(), &MainWindow::settings_written);
+    QString title, text;
+    QMessageBox::StandardButtons buttons;
+    bool no_is_default = false;
+    answer_save_dialog(out->filePath(QStringLiteral("report")), nullptr, [&] {
+        test::when_modal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            title = box->windowTitle();
+            text = box->text();
+            buttons = box->standardButtons();
+            no_is_default = box->defaultButton() && box->defaultButton() == box->button(QMessageBox::No);
+            box->button(QMessageBox::StandardButton(answer))->click();
+        });
+    });
+    w->file_print_pdf();
+
+    QCOMPARE(title, QStringLiteral("Export PDF"));
+    QCOMPARE(text, QStringLiteral("report.pdf already exists.\nDo you want to replace it?"));
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(no_is_default);
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pdf")});
+    if (replaced) {
+        QCOMPARE(pdf_page_count(pdf), 1);
+        QCOMPARE(w->pdf_dir_and_file_name, pdf);
+        QCOMPARE(stored_pdf_name(), pdf);
+    } else {
+        QFile kept(pdf);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), earlier);
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(w->pdf_dir_and_file_name, before);
+        QCOMPARE(stored_pdf_name(), stored_before);
+    }
 }
 
 void TestOutput::export_pdf_dialog_starts_at_last_exported_file()

@@ -160,7 +160,7 @@ private slots:
         QVERIFY(licence.contains(QStringLiteral("Hourwell")));
     }
 
-    void about_text_five_lines_without_final_newline()
+    void about_text_six_lines_without_final_newline()
     {
         const QString about =
             compose_about_text(QStringLiteral("Hourwell"), QStringLiteral("me@example.net"), QStringLiteral("2.4"),
@@ -172,9 +172,21 @@ private slots:
             QStringLiteral("Version: 2.4<br>"),
             QStringLiteral("Date: 2024-05-06<br>"),
             QStringLiteral("Updates: <a href=\"https://example.net\">example.net</a><br>"),
+            QStringLiteral("License: MIT License"),
         };
         QCOMPARE(about.split('\n'), expected);
         QVERIFY(!about.endsWith('\n'));
+    }
+
+    void about_text_names_the_licence_of_the_help_text()
+    {
+        const QString last_line = _about_text.split('\n').last();
+        QVERIFY2(last_line.startsWith(QStringLiteral("License: ")), qPrintable(last_line));
+        const QString name = last_line.mid(9);
+        QVERIFY(!name.isEmpty());
+        const QString help_text = help();
+        const QString licence = help_text.mid(help_text.indexOf(QStringLiteral("<h3>License</h3>")));
+        QVERIFY2(licence.contains(QStringLiteral("Hourwell is released under the ") + name + '.'), qPrintable(licence));
     }
 
     void about_text_of_this_build()

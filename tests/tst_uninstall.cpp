@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
-// The uninstall command in a temporary folder with a fake trash tool, and the about box.
+// The uninstall command in a temporary folder with a fake trash tool and with the real trash-cli (whose Trash
+// lies in the sandbox home), and the about box.
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "commands/uninstall.h"
@@ -10,9 +11,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <unistd.h>
 
 using namespace hourwell;
@@ -119,6 +124,30 @@ private:
     QFile::Permissions folder_permissions;
 };
 
+// Points the program's log path elsewhere while it lives.
+class LogPathAs
+{
+public:
+    explicit LogPathAs(const QString &path) : saved(logfile) { logfile = path; }
+    ~LogPathAs() { logfile = saved; }
+    Q_DISABLE_COPY_MOVE(LogPathAs)
+
+private:
+    QString saved;
+};
+
+// Makes the log file exist (as an earlier run's log would) or not.
+void put_log_file(const QString &path, bool present)
+{
+    if (present) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        write_file(path, "an earlier record\n");
+    } else {
+        QFile::remove(path);
+    }
+    QCOMPARE(QFileInfo::exists(path), present);
+}
+
 const QString question_start = QStringLiteral("question: <span style=\"font-size: 14pt;\">\n                ");
 
 } // namespace
@@ -136,13 +165,20 @@ private slots:
     void removal_removes_folders_files_and_links_but_not_what_links_point_to();
     void removal_of_a_linked_folder_removes_only_the_link();
     void removal_goes_on_past_an_entry_it_cannot_remove();
+    void folder_swapped_for_a_link_during_the_removal_leaves_the_outside_alone_data();
+    void folder_swapped_for_a_link_during_the_removal_leaves_the_outside_alone();
 
     void yes_removes_the_bundle_and_asks_about_the_preferences();
     void no_to_the_first_question_removes_nothing_and_shows_nothing();
     void entry_that_cannot_be_removed_is_reported_before_the_log_goes_to_the_trash();
     void missing_bundle_reports_not_found_and_still_asks_about_the_preferences();
     void missing_preferences_file_means_no_second_question_and_quit_writes_it_anew();
-    void trash_gets_both_paths_as_two_arguments_and_quit_then_writes_nothing();
+    void trash_gets_only_the_existing_paths_each_absolute_data();
+    void trash_gets_only_the_existing_paths_each_absolute();
+    void trash_gets_the_existing_paths_absolute_and_quit_then_writes_nothing_data();
+    void trash_gets_the_existing_paths_absolute_and_quit_then_writes_nothing();
+    void real_trash_takes_the_preferences_and_quit_writes_nothing_data();
+    void real_trash_takes_the_preferences_and_quit_writes_nothing();
     void trash_failure_is_reported_and_settings_are_still_written_data();
     void trash_failure_is_reported_and_settings_are_still_written();
 
@@ -189,6 +225,7 @@ void TestUninstall::init()
 
 void TestUninstall::cleanup()
 {
+    set_removal_hook({});
     w.reset();
     tmp.reset();
 }
@@ -233,16 +270,27 @@ void TestUninstall::about_box_shows_title_with_version_and_about_text()
 {
     QString title;
     QString text;
+    QString shown;
     test::when_modal([&](QWidget *modal) {
         title = modal->windowTitle();
         if (auto *box = qobject_cast<QMessageBox *>(modal))
             text = box->text();
+        if (auto *label = modal->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            QTextDocument rendered;
+            rendered.setHtml(label->text());
+            shown = rendered.toPlainText();
+        }
         modal->close();
     });
     w->about();
     QCOMPARE(title, QStringLiteral("About Hourwell v7.8"));
     QVERIFY(!_about_text.isEmpty());
     QCOMPARE(text, _about_text);
+    // Each "<br>" starts a line; the newline after it shows as a blank at the next line's start.
+    const QStringList lines = shown.split('\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.first(), QStringLiteral("Hourwell is by Hourwell Developers."));
+    QCOMPARE(lines.last().trimmed(), QStringLiteral("License: MIT License"));
 }
 
 void TestUninstall::removal_removes_folders_files_and_links_but_not_what_links_point_to()
@@ -277,6 +325,52 @@ void TestUninstall::removal_goes_on_past_an_entry_it_cannot_remove()
     QCOMPARE(entries_beneath(bundle), (QStringList{QStringLiteral("Contents"), QStringLiteral("Contents/Frameworks"),
                                                    QStringLiteral("Contents/Frameworks/locked")}));
     QVERIFY(QFileInfo::exists(outside_file));
+}
+
+void TestUninstall::folder_swapped_for_a_link_during_the_removal_leaves_the_outside_alone_data()
+{
+    // The walk takes a folder's entries in name order: Frameworks before Resources.
+    QTest::addColumn<QString>("swap_when_entering");
+    QTest::newRow("swapped after its folder was read") << QStringLiteral("/Contents/Frameworks");
+    QTest::newRow("swapped just before the walk enters it") << QStringLiteral("/Contents/Resources");
+    QTest::newRow("swapped while the walk is inside it") << QStringLiteral("/Contents/Resources/sub");
+}
+
+void TestUninstall::folder_swapped_for_a_link_during_the_removal_leaves_the_outside_alone()
+{
+    QFETCH(QString, swap_when_entering);
+    make_bundle();
+    const QString resources = bundle + QStringLiteral("/Contents/Resources");
+    QVERIFY(QDir().mkpath(resources + QStringLiteral("/sub")));
+    write_file(resources + QStringLiteral("/sub/deep.txt"));
+    // Outside, the same names as in Resources: a walk that goes by path removes these once the link is in.
+    const QString lure = tmp->filePath(QStringLiteral("lure"));
+    QVERIFY(QDir().mkpath(lure + QStringLiteral("/sub")));
+    const QStringList lure_files = {QStringLiteral("Hourwell.icns"), QStringLiteral(".hidden"),
+                                    QStringLiteral("sub/deep.txt")};
+    for (const QString &name : lure_files)
+        write_file(lure + '/' + name, "outside\n");
+    const QStringList lure_before = entries_beneath(lure);
+
+    bool swapped = false;
+    set_removal_hook([&](const QString &folder) {
+        if (swapped || folder != bundle + swap_when_entering)
+            return;
+        swapped = QDir().rename(resources, tmp->filePath(QStringLiteral("moved away"))) && QFile::link(lure, resources);
+    });
+    BoxAnswers answers({QMessageBox::Yes, QMessageBox::No});
+    w->uninstall(apps, make_trash_tool("exit 0"));
+
+    QVERIFY(swapped);
+    QCOMPARE(entries_beneath(lure), lure_before);
+    for (const QString &name : lure_files) {
+        QFile kept(lure + '/' + name);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("outside\n"));
+    }
+    QVERIFY(!entry_exists(bundle));
+    QCOMPARE(answers.seen.size(), 2); // both questions and no failure message between them
+    QVERIFY(answers.seen.at(1).contains(QStringLiteral("preferences file")));
 }
 
 void TestUninstall::yes_removes_the_bundle_and_asks_about_the_preferences()
@@ -366,17 +460,109 @@ void TestUninstall::missing_preferences_file_means_no_second_question_and_quit_w
     QVERIFY(QFileInfo::exists(pref));
 }
 
-void TestUninstall::trash_gets_both_paths_as_two_arguments_and_quit_then_writes_nothing()
+void TestUninstall::trash_gets_only_the_existing_paths_each_absolute_data()
 {
+    // "<tmp>" is the test's folder, which is also the working folder of the call.
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("expected");
+    const QString conf = QStringLiteral("<tmp>/prefs.conf");
+    const QString log = QStringLiteral("<tmp>/Hourwell.log");
+    const QString missing = QStringLiteral("<tmp>/missing");
+    QTest::newRow("both exist") << QStringList{conf, log} << QStringList{conf, log};
+    QTest::newRow("log missing") << QStringList{conf, missing} << QStringList{conf};
+    QTest::newRow("preferences missing") << QStringList{missing, log} << QStringList{log};
+    QTest::newRow("neither exists") << QStringList{missing, missing + '2'} << QStringList{};
+    QTest::newRow("order kept") << QStringList{log, conf} << QStringList{log, conf};
+    QTest::newRow("relative, one looking like an option")
+        << QStringList{QStringLiteral("prefs.conf"), QStringLiteral("-v/Hourwell.log")}
+        << QStringList{conf, QStringLiteral("<tmp>/-v/Hourwell.log")};
+    QTest::newRow("dangling link counts")
+        << QStringList{QStringLiteral("<tmp>/dangling")} << QStringList{QStringLiteral("<tmp>/dangling")};
+}
+
+void TestUninstall::trash_gets_only_the_existing_paths_each_absolute()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, expected);
+    write_file(tmp->filePath(QStringLiteral("prefs.conf")));
+    write_file(tmp->filePath(QStringLiteral("Hourwell.log")));
+    QVERIFY(QDir().mkpath(tmp->filePath(QStringLiteral("-v"))));
+    write_file(tmp->filePath(QStringLiteral("-v/Hourwell.log")));
+    make_link(tmp->filePath(QStringLiteral("nothing here")), tmp->filePath(QStringLiteral("dangling")));
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp->path()));
+    const QStringList found = existing_absolute_paths(given.replaceInStrings(QStringLiteral("<tmp>"), tmp->path()));
+    QDir::setCurrent(working);
+    QCOMPARE(found, expected.replaceInStrings(QStringLiteral("<tmp>"), tmp->path()));
+}
+
+void TestUninstall::trash_gets_the_existing_paths_absolute_and_quit_then_writes_nothing_data()
+{
+    QTest::addColumn<QString>("log"); // relative to the working folder; empty for the program's own path
+    QTest::addColumn<bool>("log_present");
+    QTest::newRow("no log file yet") << QString() << false;
+    QTest::newRow("log file exists") << QString() << true;
+    QTest::newRow("relative log path that looks like an option") << QStringLiteral("-v/Hourwell.log") << true;
+}
+
+void TestUninstall::trash_gets_the_existing_paths_absolute_and_quit_then_writes_nothing()
+{
+    QFETCH(QString, log);
+    QFETCH(bool, log_present);
+    LogPathAs log_path(log.isEmpty() ? logfile : log);
+    put_log_file(logfile, log_present);
     const QByteArray trash = QFile::encodeName(trash_dir);
-    const QString tool = make_trash_tool("for a in \"$@\"; do mv -- \"$a\" '" + trash + "/' 2>/dev/null; done\nexit 0");
+    const QString tool = make_trash_tool("for a in \"$@\"; do mv -- \"$a\" '" + trash + "/' || exit 1; done\nexit 0");
     BoxAnswers answers({QMessageBox::No, QMessageBox::Yes});
     w->uninstall(apps, tool);
 
     QCOMPARE(answers.seen.size(), 2);
-    QCOMPARE(recorded_arguments(), (QStringList{pref, logfile}));
+    QStringList expected{pref};
+    if (log_present)
+        expected << QDir::current().absoluteFilePath(logfile);
+    QCOMPARE(recorded_arguments(), expected);
     QVERIFY(!w->writePreferences);
     QVERIFY(!QFileInfo::exists(pref));
+    w->quit_app();
+    w->settings->sync();
+    w.reset();
+    QVERIFY(!QFileInfo::exists(pref));
+}
+
+void TestUninstall::real_trash_takes_the_preferences_and_quit_writes_nothing_data()
+{
+    QTest::addColumn<bool>("log_present");
+    QTest::newRow("no log file yet") << false;
+    QTest::newRow("log file exists") << true;
+}
+
+void TestUninstall::real_trash_takes_the_preferences_and_quit_writes_nothing()
+{
+    QFETCH(bool, log_present);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("trash")).isEmpty(),
+             "trash-cli is not installed (scripts/setup.sh installs it)");
+    // Only the sandbox's own Trash: its data folder lies in the temporary home.
+    const QString data_home = qEnvironmentVariable("XDG_DATA_HOME");
+    QVERIFY2(QDir::homePath().startsWith(QDir::tempPath() + '/') && data_home.startsWith(QDir::homePath() + '/'),
+             qPrintable(data_home));
+    const QString trash = data_home + QStringLiteral("/Trash");
+    QVERIFY(QDir(trash).removeRecursively());
+    put_log_file(logfile, log_present);
+    BoxAnswers answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok});
+    w->uninstall(apps, QStringLiteral("trash"));
+
+    QCOMPARE(answers.seen.size(), 2); // the two questions, no failure message
+    QVERIFY(!w->writePreferences);
+    QVERIFY(!QFileInfo::exists(pref));
+    QStringList expected{QFileInfo(pref).fileName()};
+    if (log_present)
+        expected << QFileInfo(logfile).fileName();
+    expected.sort();
+    QCOMPARE(QDir(trash + QStringLiteral("/files")).entryList(QDir::Files | QDir::Hidden), expected);
+    QFile info(trash + QStringLiteral("/info/") + QFileInfo(pref).fileName() + QStringLiteral(".trashinfo"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    QVERIFY2(info.readAll().contains("\nPath=" + QUrl::toPercentEncoding(pref, "/") + '\n'), qPrintable(pref));
+
     w->quit_app();
     w->settings->sync();
     w.reset();
@@ -396,6 +582,7 @@ void TestUninstall::trash_failure_is_reported_and_settings_are_still_written()
 {
     QFETCH(QByteArray, action);
     QFETCH(bool, runs);
+    put_log_file(logfile, false);
     const QString tool = runs ? make_trash_tool(action) : tmp->filePath(QStringLiteral("no such trash"));
     BoxAnswers answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok});
     w->uninstall(apps, tool);
@@ -405,7 +592,7 @@ void TestUninstall::trash_failure_is_reported_and_settings_are_still_written()
     QVERIFY2(answers.seen.at(2).startsWith(QStringLiteral("critical: ")) && answers.seen.at(2).endsWith(message),
              qPrintable(answers.seen.at(2)));
     if (runs)
-        QCOMPARE(recorded_arguments(), (QStringList{pref, logfile}));
+        QCOMPARE(recorded_arguments(), QStringList{pref});
     QVERIFY(w->writePreferences);
     QVERIFY(QFile::remove(pref));
     w->quit_app();
