@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
+#include "app/placement.h"
 
 #include <QDateEdit>
 #include <QMessageBox>
@@ -15,7 +16,8 @@ QStringList MainWindow::read_settings()
 {
     settings->beginGroup(QStringLiteral("MainWindow"));
     move(settings->value(QStringLiteral("Position"), QPoint(100, 100)).toPoint());
-    resize(settings->value(QStringLiteral("Size"), QSize(315, 385)).toSize());
+    // A size beyond the screen would have every redraw fill a window of that size.
+    resize(size_within(settings->value(QStringLiteral("Size"), QSize(315, 385)).toSize(), opening_screen_area(pos())));
     settings->endGroup();
 
     settings->beginGroup(QStringLiteral("General"));

@@ -50,6 +50,8 @@ private slots:
     void hand_edited_values_are_read_and_normalised();
     void empty_store_gives_every_default();
     void position_off_every_screen_is_applied_unchanged();
+    void size_beyond_the_screen_is_reduced_to_fit_it_data();
+    void size_beyond_the_screen_is_reduced_to_fit_it();
     void rejected_font_string_keeps_the_default_font();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
     void corrupt_file_starts_with_defaults_and_is_normalised();
@@ -107,10 +109,13 @@ void SettingsTest::hand_edited_values_are_read_and_normalised()
         QCOMPARE(w.dateEditBirthdate->date(), QDate::fromString(normalised, Qt::ISODate));
     if (key == QStringLiteral("General/PdfName"))
         QCOMPARE(w.pdf_dir_and_file_name, normalised);
-    if (key == QStringLiteral("MainWindow/Size"))
-        QVERIFY(w.size().isValid());
-    else
+    if (key == QStringLiteral("MainWindow/Size")) {
+        // QVariant reads the text as an invalid size; a window not yet shown takes that as 0 by 0.
+        QCOMPARE(w.size(), QSize(0, 0));
+        QCOMPARE(stored(key).toSize(), QSize(0, 0));
+    } else {
         QCOMPARE(stored(key).toString(), normalised);
+    }
     QVERIFY(!no_box.seen);
     QCOMPARE(recorded_exit_status(), -1);
 }
@@ -137,6 +142,38 @@ void SettingsTest::position_off_every_screen_is_applied_unchanged()
     MainWindow w;
     QCOMPARE(w.pos(), QPoint(-5000, 9000));
     QCOMPARE(stored("MainWindow/Position").toPoint(), QPoint(-5000, 9000));
+}
+
+void SettingsTest::size_beyond_the_screen_is_reduced_to_fit_it_data()
+{
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("applied");
+    // The offscreen platform's one screen offers 800 by 800.
+    QTest::newRow("smaller stands") << QPoint(10, 20) << QSize(500, 300) << QSize(500, 300);
+    QTest::newRow("the whole screen stands") << QPoint(0, 0) << QSize(800, 800) << QSize(800, 800);
+    QTest::newRow("too wide") << QPoint(10, 20) << QSize(40000, 300) << QSize(800, 300);
+    QTest::newRow("a pixel too tall") << QPoint(10, 20) << QSize(500, 801) << QSize(500, 800);
+    QTest::newRow("both far too large") << QPoint(100, 100) << QSize(2000000000, 2000000000) << QSize(800, 800);
+    QTest::newRow("off every screen the primary one bounds it")
+        << QPoint(-5000, 9000) << QSize(40000, 40000) << QSize(800, 800);
+    QTest::newRow("negative is left to Qt") << QPoint(10, 20) << QSize(-500, -500) << QSize(0, 0);
+}
+
+void SettingsTest::size_beyond_the_screen_is_reduced_to_fit_it()
+{
+    QFETCH(QPoint, position);
+    QFETCH(QSize, size);
+    QFETCH(QSize, applied);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+    use_fresh_store(QTest::currentDataTag());
+    QSettings().setValue("MainWindow/Position", position);
+    QSettings().setValue("MainWindow/Size", size);
+    MainWindow w;
+    QCOMPARE(w.size(), applied);
+    QCOMPARE(w.pos(), position);
+    QCOMPARE(stored("MainWindow/Size").toSize(), applied);
+    QCOMPARE(stored("MainWindow/Position").toPoint(), position);
 }
 
 void SettingsTest::rejected_font_string_keeps_the_default_font()
