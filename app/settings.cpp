@@ -3,6 +3,7 @@
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "app/placement.h"
+#include "app/store_limits.h"
 
 #include <QDateEdit>
 #include <QMessageBox>
@@ -27,7 +28,7 @@ QStringList MainWindow::read_settings()
     const QString version = settings->value(QStringLiteral("SettingsFileVersion"), _settings_file_version).toString();
     const QString pdf_name = settings->value(QStringLiteral("PdfName"), _q_home_path).toString();
     font = QFont();
-    font.fromString(settings->value(QStringLiteral("fontString"), font.toString()).toString());
+    font = font_from_store(settings->value(QStringLiteral("fontString"), font.toString()).toString(), font);
     settings->endGroup();
 
     _DBG(QStringLiteral("oldSettingsFileVersion=%1  bd=%2  sx=%3,  pdf_name=\"%4\"")

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/placement.h"
 #include "app/platform.h"
+#include "app/store_limits.h"
 #include "tests/testsupport.h"
 
 #include <QDateEdit>
@@ -52,7 +53,10 @@ private slots:
     void position_off_every_screen_is_applied_unchanged();
     void size_beyond_the_screen_is_reduced_to_fit_it_data();
     void size_beyond_the_screen_is_reduced_to_fit_it();
+    void rejected_font_string_keeps_the_default_font_data();
     void rejected_font_string_keeps_the_default_font();
+    void stored_font_is_taken_up_to_its_limits_data();
+    void stored_font_is_taken_up_to_its_limits();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
     void corrupt_file_starts_with_defaults_and_is_normalised();
     void two_delayed_writes_500_ms_apart_write_once_after_the_second();
@@ -176,14 +180,67 @@ void SettingsTest::size_beyond_the_screen_is_reduced_to_fit_it()
     QCOMPARE(stored("MainWindow/Position").toPoint(), position);
 }
 
+void SettingsTest::rejected_font_string_keeps_the_default_font_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("not a font description") << "Serif,12,x"
+                                            << "QFont::fromString: Invalid description";
+    QTest::newRow("size far beyond the font dialog's") << "Serif,1e308,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+                                                       << "";
+    QTest::newRow("family far longer than a font's") << QString(5000, 'F') + ",12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+                                                     << "";
+}
+
 void SettingsTest::rejected_font_string_keeps_the_default_font()
 {
-    use_fresh_store(QTest::currentTestFunction());
-    QSettings().setValue("General/fontString", "Serif,12,x");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QFont::fromString: Invalid description"));
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+    use_fresh_store(QTest::currentDataTag());
+    QSettings().setValue("General/fontString", text);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
     MainWindow w;
     QCOMPARE(w.font, QApplication::font());
     QCOMPARE(stored("General/fontString").toString(), QApplication::font().toString());
+}
+
+void SettingsTest::stored_font_is_taken_up_to_its_limits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("qfont_warnings");
+    const auto font_text = [](const QString &family, const QString &points, const QString &pixels) {
+        return family + ',' + points + ',' + pixels + QStringLiteral(",5,400,0,0,0,0,0,0,0,0,0,0,1");
+    };
+    QTest::newRow("the font dialog's largest size") << font_text("Serif", "512", "-1") << true << 0;
+    QTest::newRow("size at the limit") << font_text("Serif", "1024", "-1") << true << 0;
+    QTest::newRow("size just beyond") << font_text("Serif", "1024.5", "-1") << false << 0;
+    QTest::newRow("size 1e308") << font_text("Serif", "1e308", "-1") << false << 0;
+    QTest::newRow("infinite size") << font_text("Serif", "inf", "-1") << false << 0;
+    QTest::newRow("pixel size at the limit") << font_text("Serif", "-1", "1024") << true << 0;
+    QTest::newRow("pixel size just beyond") << font_text("Serif", "-1", "1025") << false << 0;
+    // QFont complains about the weight and the stretch before the pixel size rejects it.
+    QTest::newRow("every field 99999") << QStringList(16, QStringLiteral("99999")).join(',') << false << 2;
+    QTest::newRow("family at the limit") << font_text(QString(1024, 'F'), "12", "-1") << true << 0;
+    QTest::newRow("family a character longer") << font_text(QString(1025, 'F'), "12", "-1") << false << 0;
+    QTest::newRow("family of 20 MB") << font_text(QString(20'000'000, 'F'), "12", "-1") << false << 0;
+    QTest::newRow("not a font description") << "Serif,12,x" << false << 1;
+}
+
+void SettingsTest::stored_font_is_taken_up_to_its_limits()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    QFETCH(int, qfont_warnings);
+    for (int i = 0; i < 2 * qfont_warnings; ++i) // once for the font read here, once inside the function
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^QFont::"));
+    QFont described;
+    const bool valid = described.fromString(text);
+    const QFont start_up(QStringLiteral("Monospace"), 13);
+    const QFont font = font_from_store(text, start_up);
+    QCOMPARE(font, taken ? described : start_up);
+    QVERIFY(!taken || valid);
 }
 
 void SettingsTest::corrupt_file_starts_with_defaults_and_is_normalised_data()

@@ -1,0 +1,19 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#include "app/store_limits.h"
+
+namespace hourwell {
+
+QFont font_from_store(const QString &text, const QFont &start_up)
+{
+    QFont stored = start_up;
+    if (!stored.fromString(text))
+        return start_up;
+    // Written so that a size that is not a number is too large as well.
+    const bool size_within_limit = stored.pointSizeF() <= _font_size_limit && stored.pixelSize() <= _font_size_limit;
+    if (!size_within_limit || stored.family().size() > _font_family_limit)
+        return start_up;
+    return stored;
+}
+
+} // namespace hourwell
