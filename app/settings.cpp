@@ -86,6 +86,10 @@ void MainWindow::write_settings(int ms_delay)
         settings_timer->deleteLater();
         settings_timer = nullptr;
     }
+    // Qt commits the settings file even when the disk filled up while it was written, so a write that cannot
+    // be completed is not begun: the file stays as it was, and nothing is reported.
+    if (!settings_store_has_room(settings->fileName(), pdf_dir_and_file_name.size() + font.toString().size()))
+        return;
     settings->beginGroup(QStringLiteral("MainWindow"));
     settings->setValue(QStringLiteral("Position"), pos());
     settings->setValue(QStringLiteral("Size"), size());

@@ -57,6 +57,10 @@ private slots:
     void rejected_font_string_keeps_the_default_font();
     void stored_font_is_taken_up_to_its_limits_data();
     void stored_font_is_taken_up_to_its_limits();
+    void write_fits_with_the_new_file_a_lock_and_a_spare_block_data();
+    void write_fits_with_the_new_file_a_lock_and_a_spare_block();
+    void file_bound_holds_for_the_costliest_characters_data();
+    void file_bound_holds_for_the_costliest_characters();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
     void corrupt_file_starts_with_defaults_and_is_normalised();
     void two_delayed_writes_500_ms_apart_write_once_after_the_second();
@@ -241,6 +245,68 @@ void SettingsTest::stored_font_is_taken_up_to_its_limits()
     const QFont font = font_from_store(text, start_up);
     QCOMPARE(font, taken ? described : start_up);
     QVERIFY(!taken || valid);
+}
+
+void SettingsTest::write_fits_with_the_new_file_a_lock_and_a_spare_block_data()
+{
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<qint64>("block");
+    QTest::addColumn<qint64>("file_bytes");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("free space unknown") << qint64(-1) << qint64(4096) << qint64(1'000'000) << true;
+    QTest::newRow("nothing free") << qint64(0) << qint64(4096) << qint64(300) << false;
+    QTest::newRow("empty file in two blocks") << qint64(8192) << qint64(4096) << qint64(0) << true;
+    QTest::newRow("empty file a byte short") << qint64(8191) << qint64(4096) << qint64(0) << false;
+    QTest::newRow("one byte takes a block") << qint64(12288) << qint64(4096) << qint64(1) << true;
+    QTest::newRow("one byte a byte short") << qint64(12287) << qint64(4096) << qint64(1) << false;
+    QTest::newRow("a whole block") << qint64(12288) << qint64(4096) << qint64(4096) << true;
+    QTest::newRow("a byte past a block") << qint64(12288) << qint64(4096) << qint64(4097) << false;
+    QTest::newRow("block size unknown counts 4096") << qint64(12288) << qint64(0) << qint64(1) << true;
+    QTest::newRow("block size unknown a byte short") << qint64(12287) << qint64(-1) << qint64(1) << false;
+    QTest::newRow("large blocks") << qint64(3 * 65536) << qint64(65536) << qint64(300) << true;
+    QTest::newRow("large blocks a byte short") << qint64(3 * 65536 - 1) << qint64(65536) << qint64(300) << false;
+}
+
+void SettingsTest::write_fits_with_the_new_file_a_lock_and_a_spare_block()
+{
+    QFETCH(qint64, available);
+    QFETCH(qint64, block);
+    QFETCH(qint64, file_bytes);
+    QFETCH(bool, fits);
+    QCOMPARE(settings_write_fits(available, block, file_bytes), fits);
+}
+
+void SettingsTest::file_bound_holds_for_the_costliest_characters_data()
+{
+    QTest::addColumn<QString>("pdf_name");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("control characters") << QString(3000, QChar(0x1f)) << QString(1000, QChar(0x01));
+    QTest::newRow("quotes and backslashes") << QString(3000, '"') << QString(1000, '\\');
+    QTest::newRow("three-byte characters") << QString(3000, QChar(0x20ac)) << QString(1000, QChar(0x4e2d));
+    QTest::newRow("lone surrogates") << QString(3000, QChar(0xd800)) << QString(1000, QChar(0xdfff));
+    QTest::newRow("ordinary path") << QDir::homePath() + "/Documents/report.pdf"
+                                   << "DejaVu Sans";
+}
+
+void SettingsTest::file_bound_holds_for_the_costliest_characters()
+{
+    QFETCH(QString, pdf_name);
+    QFETCH(QString, family);
+    const QString file = use_fresh_store(QTest::currentDataTag());
+    MainWindow w;
+    w.settings->sync();
+    const qint64 old_bytes = QFileInfo(file).size();
+    QVERIFY(old_bytes > 0);
+    w.pdf_dir_and_file_name = pdf_name;
+    w.font = QFont(family, 12);
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    w.write_settings();
+    w.settings->sync();
+    QCOMPARE(writes.count(), 1);
+    const qint64 written = QFileInfo(file).size();
+    QVERIFY(written > pdf_name.size());
+    const qint64 bound = settings_file_bound(old_bytes, pdf_name.size() + w.font.toString().size());
+    QVERIFY2(written <= bound, qPrintable(QStringLiteral("%1 bytes, bound %2").arg(written).arg(bound)));
 }
 
 void SettingsTest::corrupt_file_starts_with_defaults_and_is_normalised_data()
