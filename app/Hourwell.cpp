@@ -123,7 +123,8 @@ void init_file_values(const QString &executable_path)
     _URL = QStringLiteral("<a href=\"https://%1\">%1</a>").arg(_domain);
 
     _q_home_path = QDir::homePath();
-    logfile = _q_home_path + '/' + _app_name + QStringLiteral(".log");
+    // Joined, not concatenated: without HOME the home folder is "/", and the log is "/Hourwell.log".
+    logfile = QDir(_q_home_path).filePath(_app_name + QStringLiteral(".log"));
 
     const QFileInfo exe(executable_path);
     const QString canonical = exe.canonicalFilePath();

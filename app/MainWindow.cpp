@@ -32,6 +32,19 @@ QPoint centred_position(QSize window, QRect screen)
     return {std::max(x, screen.left()), std::max(y, screen.top())};
 }
 
+QSize size_within(QSize size, QRect available)
+{
+    return available.isEmpty() ? size : size.boundedTo(available.size());
+}
+
+QRect opening_screen_area(QPoint position)
+{
+    const QScreen *screen = QGuiApplication::screenAt(position);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 MainWindow::MainWindow() : QMainWindow(nullptr)
 {
     setupUi(this);

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
+#include "app/placement.h"
+#include "app/store_limits.h"
 
 #include <QDateEdit>
 #include <QMessageBox>
@@ -15,7 +17,8 @@ QStringList MainWindow::read_settings()
 {
     settings->beginGroup(QStringLiteral("MainWindow"));
     move(settings->value(QStringLiteral("Position"), QPoint(100, 100)).toPoint());
-    resize(settings->value(QStringLiteral("Size"), QSize(315, 385)).toSize());
+    // A size beyond the screen would have every redraw fill a window of that size.
+    resize(size_within(settings->value(QStringLiteral("Size"), QSize(315, 385)).toSize(), opening_screen_area(pos())));
     settings->endGroup();
 
     settings->beginGroup(QStringLiteral("General"));
@@ -25,7 +28,7 @@ QStringList MainWindow::read_settings()
     const QString version = settings->value(QStringLiteral("SettingsFileVersion"), _settings_file_version).toString();
     const QString pdf_name = settings->value(QStringLiteral("PdfName"), _q_home_path).toString();
     font = QFont();
-    font.fromString(settings->value(QStringLiteral("fontString"), font.toString()).toString());
+    font = font_from_store(settings->value(QStringLiteral("fontString"), font.toString()).toString(), font);
     settings->endGroup();
 
     _DBG(QStringLiteral("oldSettingsFileVersion=%1  bd=%2  sx=%3,  pdf_name=\"%4\"")
@@ -83,6 +86,10 @@ void MainWindow::write_settings(int ms_delay)
         settings_timer->deleteLater();
         settings_timer = nullptr;
     }
+    // Qt commits the settings file even when the disk filled up while it was written, so a write that cannot
+    // be completed is not begun: the file stays as it was, and nothing is reported.
+    if (!settings_store_has_room(settings->fileName(), pdf_dir_and_file_name.size() + font.toString().size()))
+        return;
     settings->beginGroup(QStringLiteral("MainWindow"));
     settings->setValue(QStringLiteral("Position"), pos());
     settings->setValue(QStringLiteral("Size"), size());

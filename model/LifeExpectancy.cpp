@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <cmath>
 #include <optional>
 
 namespace hourwell {
@@ -190,12 +191,13 @@ LifeExpectancy::LifeExpectancy(const QString &table_text) : file_locale(QStringL
 namespace {
 
 // The table is written the US English way whatever the user's locale is: ',' only groups digits and
-// QString::toDouble always reads '.' as the decimal point, without touching the process locale.
+// QString::toDouble always reads '.' as the decimal point, without touching the process locale. It also
+// takes "nan" and "inf", which are no decimal numbers: a NaN age would hide every later row from the lookup.
 std::optional<double> read_table_number(const QString &token_without_commas)
 {
     bool ok = false;
     const double value = token_without_commas.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

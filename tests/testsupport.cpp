@@ -118,15 +118,19 @@ bool wait_until(const std::function<bool()> &done, int timeout_ms)
     return true;
 }
 
-Program::Program(const QString &home, const QProcessEnvironment &extra)
+Program::Program(const QString &home, const QProcessEnvironment &extra, const QStringList &arguments,
+                 const QString &errors_file)
 {
     QProcessEnvironment env = child_environment(home);
     env.remove("QT_QPA_PLATFORM");
     env.insert(extra);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QFileInfo(binary_path()).path());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(binary_path(), {});
+    if (errors_file.isEmpty())
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        process.setStandardErrorFile(errors_file);
+    process.start(binary_path(), arguments);
 }
 
 Program::~Program()

@@ -12,12 +12,15 @@ using namespace hourwell;
 
 namespace {
 
-// A bare window with the form built on it, as MainWindow's constructor does first.
+// A bare window with the form built on it, as MainWindow's constructor does first; a window filter given
+// sees the window's events from the start, the creation of its children among them.
 struct Form
 {
-    explicit Form(const QString &window_name = QString())
+    explicit Form(const QString &window_name = QString(), QObject *window_filter = nullptr)
     {
         window.setObjectName(window_name);
+        if (window_filter)
+            window.installEventFilter(window_filter);
         ui.setupUi(&window);
     }
 
@@ -89,6 +92,29 @@ struct Form
 
     QMainWindow window;
     Ui_MainWindow ui;
+};
+
+// Turns height-for-width on in the first widget that becomes a child of the window (the central widget,
+// a plain QWidget, whose own constructor sets no policy after that), so that the form finds a widget that
+// already has the flag.
+class FirstChildWidgetWantsHeightForWidth : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!widget && event->type() == QEvent::ChildAdded) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType()) {
+                widget = static_cast<QWidget *>(child);
+                QSizePolicy policy = widget->sizePolicy();
+                policy.setHeightForWidth(true);
+                widget->setSizePolicy(policy);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    QWidget *widget = nullptr;
 };
 
 struct FormText
@@ -438,7 +464,9 @@ void TestForm::size_policies_change_only_the_two_policy_values()
     QFETCH(QString, widget);
     QFETCH(QSizePolicy::Policy, horizontal);
     QFETCH(QSizePolicy::Policy, vertical);
-    Form form;
+    FirstChildWidgetWantsHeightForWidth flagged;
+    Form form(QString(), &flagged);
+    QCOMPARE(flagged.widget, form.ui.centralwidget);
     QWidget *w = form.widget(widget);
     QVERIFY(w);
     const QSizePolicy policy = w->sizePolicy();
@@ -446,7 +474,8 @@ void TestForm::size_policies_change_only_the_two_policy_values()
     QCOMPARE(policy.verticalPolicy(), vertical);
     QCOMPARE(policy.horizontalStretch(), 0);
     QCOMPARE(policy.verticalStretch(), 0);
-    QVERIFY(!policy.hasHeightForWidth());
+    // The flag the widget had before the form set its policy: on only where the filter turned it on.
+    QCOMPARE(policy.hasHeightForWidth(), w == flagged.widget);
     QVERIFY(!policy.hasWidthForHeight());
 }
 

@@ -425,6 +425,21 @@ void TestLifeExpectancy::bad_table_line_reports_line_and_problem_data()
     QTest::newRow("two decimal points") << "0 0.1 1 2.5.1 0.2 3 3.5\n"
                                         << 1 << "0 0.1 1 2.5.1 0.2 3 3.5"
                                         << "'2.5.1' is not a number.";
+    QTest::newRow("nan") << "nan 0.1 1 2.5 0.2 3 3.5\n"
+                         << 1 << "nan 0.1 1 2.5 0.2 3 3.5"
+                         << "'nan' is not a number.";
+    QTest::newRow("inf") << "0 inf 1 2.5 0.2 3 3.5\n"
+                         << 1 << "0 inf 1 2.5 0.2 3 3.5"
+                         << "'inf' is not a number.";
+    QTest::newRow("-inf") << "0 0.1 1 2.5 0.2 3 -inf\n"
+                          << 1 << "0 0.1 1 2.5 0.2 3 -inf"
+                          << "'-inf' is not a number.";
+    QTest::newRow("NaN in capitals after a good row") << good + "1 0.1 1 2.5 NaN 3 3.5\n"
+                                                      << 2 << "1 0.1 1 2.5 NaN 3 3.5"
+                                                      << "'NaN' is not a number.";
+    QTest::newRow("+INF with grouping commas") << "0 0.1 1 2.5 0.2 3 +I,NF\n"
+                                               << 1 << "0 0.1 1 2.5 0.2 3 +I,NF"
+                                               << "'+INF' is not a number.";
     QTest::newRow("later line after good rows") << good + good + "0 0.1 1 2.5 0.2 3\n"
                                                 << 3 << "0 0.1 1 2.5 0.2 3"
                                                 << "expected 7 numbers, found 6.";

@@ -22,12 +22,16 @@ struct Run
     QByteArray err;
 };
 
-// The real program with the given home and working folders, settings and data folders inside that home.
+// The real program with the given home and working folders, settings and data folders inside that home;
+// a null home leaves HOME unset.
 Run run_makehelp(const QString &home, const QString &working_dir)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
+    if (home.isNull())
+        env.remove(QStringLiteral("HOME"));
+    else
+        env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
@@ -110,6 +114,18 @@ private slots:
         QVERIFY(file.contains(QStringLiteral("<code>\"/Users/&lt;your name&gt;/Hourwell.log\"</code>")));
         QVERIFY(!file.contains(help_home_prefix()));
         QCOMPARE(file, compose_help_text(_app_name, QStringLiteral("/Users/&lt;your name&gt;/Hourwell.log")));
+    }
+
+    void home_unset_puts_the_log_path_at_the_root()
+    {
+        QTemporaryDir work;
+        const Run run = run_makehelp(QString(), work.path());
+
+        QCOMPARE(run.status, 0);
+        const QString file = QString::fromUtf8(read_file(work.filePath(QStringLiteral("HourwellHelp.html"))));
+        QVERIFY2(file.contains(QStringLiteral("<code>\"/Hourwell.log\"</code>")), qPrintable(file));
+        QCOMPARE(file,
+                 help_file_text(compose_help_text(_app_name, QStringLiteral("/Hourwell.log")), help_home_prefix()));
     }
 
     void file_written_as_utf8()

@@ -5,22 +5,27 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
+#include <QStorageInfo>
 #include <csignal>
+#include <unistd.h>
 
 using namespace hourwell;
 using namespace hourwell::test;
 
 namespace {
 
-// The real binary on the offscreen platform, in a home of its own.
+// The real binary on the offscreen platform, in a home of its own, with the values of extra in its environment.
 class Child
 {
 public:
-    explicit Child(const QStringList &arguments, const QString &lang = QStringLiteral("C.UTF-8"))
+    explicit Child(const QStringList &arguments, const QString &lang = QStringLiteral("C.UTF-8"),
+                   const QProcessEnvironment &extra = {})
     {
         QProcessEnvironment env = child_environment(home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LANG", lang);
+        env.insert(extra);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(home.path());
         process.setStandardErrorFile(home.filePath("stderr.txt"));
@@ -48,9 +53,57 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // In DEBUG mode: how many once-a-second updates have begun so far.
+    int updates() const { return int(standard_error().count("DEBUG: update_ui: now=")); }
+
     QTemporaryDir home;
     QProcess process;
 };
+
+// A tmpfs of its own, mounted for the test's lifetime where the test may mount one (as root).
+class SmallDisk
+{
+public:
+    explicit SmallDisk(int kib)
+    {
+        if (::geteuid() != 0) {
+            problem = QStringLiteral("mounting a file system needs root");
+            return;
+        }
+        const ToolRun run = run_to_end(QStringLiteral("mount"),
+                                       {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kib), "tmpfs", dir.path()});
+        mounted = run.finished && run.exit_code == 0;
+        if (!mounted)
+            problem = QStringLiteral("cannot mount a tmpfs: ") + run.errors.trimmed();
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            run_to_end(QStringLiteral("umount"), {dir.path()});
+    }
+    Q_DISABLE_COPY_MOVE(SmallDisk)
+
+    qint64 free_bytes() const { return QStorageInfo(dir.path()).bytesAvailable(); }
+
+    // Fills the disk with a file until exactly bytes are left free.
+    bool leave_free(qint64 bytes)
+    {
+        QFile filler(dir.filePath("filler"));
+        const qint64 excess = free_bytes() - bytes;
+        return excess >= 0 && filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(excess, 'f')) == excess &&
+               filler.flush() && free_bytes() == bytes;
+    }
+
+    QTemporaryDir dir;
+    bool mounted = false;
+    QString problem;
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -63,6 +116,8 @@ private slots:
     void interrupt_ends_with_user_break_and_status_1_data();
     void interrupt_ends_with_user_break_and_status_1();
     void unsupported_locale_fails_before_any_window();
+    void start_on_a_full_disk_leaves_the_settings_file_whole_data();
+    void start_on_a_full_disk_leaves_the_settings_file_whole();
 };
 
 void ProcessTest::interrupt_ends_with_user_break_and_status_1_data()
@@ -106,6 +161,59 @@ void ProcessTest::unsupported_locale_fails_before_any_window()
     const QByteArray err = child.standard_error();
     QVERIFY2(err.contains("locale"), err.constData());
     QVERIFY(!QFile::exists(child_settings_file(child.home.path())));
+}
+
+void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole_data()
+{
+    QTest::addColumn<int>("free_kib");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("0 KiB free") << 0 << false;
+    QTest::newRow("4 KiB free") << 4 << false;
+    QTest::newRow("8 KiB free") << 8 << false;
+    QTest::newRow("room enough") << -1 << true;
+}
+
+void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole()
+{
+    QFETCH(int, free_kib);
+    QFETCH(bool, written);
+    SmallDisk disk(128);
+    if (!disk.mounted)
+        QSKIP(qPrintable(disk.problem));
+    // The settings folder lies on the small disk; the file, as Qt writes it, takes three of its blocks.
+    const QString file = disk.dir.filePath(_author + '/' + _app_name + ".conf");
+    {
+        QSettings fixture(file, QSettings::IniFormat);
+        fixture.setValue("MainWindow/Position", QPoint(100, 100));
+        fixture.setValue("MainWindow/Size", QSize(400, 450));
+        fixture.setValue("General/ShowHelp", false);
+        fixture.setValue("General/SettingsFileVersion", "2.0");
+        fixture.setValue("General/Birthday", "1990-05-17");
+        fixture.setValue("General/Sex", "female"); // a start normalises it, when it can write
+        fixture.setValue("General/PdfName", "/tmp/" + QStringLiteral("a folder with a long name/").repeated(340));
+    }
+    const QByteArray before = contents(file);
+    QVERIFY(before.size() > 8 * 1024);
+    if (free_kib >= 0)
+        QVERIFY2(disk.leave_free(free_kib * 1024), qPrintable(QString::number(disk.free_bytes())));
+
+    QProcessEnvironment config;
+    config.insert("XDG_CONFIG_HOME", disk.dir.path());
+    Child child({"DEBUG"}, QStringLiteral("C.UTF-8"), config);
+    // The start-up write is flushed once the event loop runs, before the update a second later.
+    QVERIFY2(wait_until([&] { return child.updates() >= 2; }, 15000), child.standard_error().constData());
+    ::kill(pid_t(child.process.processId()), SIGINT);
+    QVERIFY(ended(child.process));
+
+    const QByteArray after = contents(file);
+    if (written) {
+        QVERIFY2(after.split('\n').contains("Sex=FEMALE"), after.constData());
+        QVERIFY(after.contains("PdfName=/tmp/a folder with a long name/"));
+    } else {
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(after == before);
+    }
+    QVERIFY2(!QFile::exists(child.home.filePath("Hourwell.log")), "nothing is reported");
 }
 
 HOURWELL_TEST_MAIN(ProcessTest)

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/placement.h"
 #include "app/platform.h"
+#include "app/store_limits.h"
 #include "tests/testsupport.h"
 
 #include <QDateEdit>
@@ -50,7 +51,16 @@ private slots:
     void hand_edited_values_are_read_and_normalised();
     void empty_store_gives_every_default();
     void position_off_every_screen_is_applied_unchanged();
+    void size_beyond_the_screen_is_reduced_to_fit_it_data();
+    void size_beyond_the_screen_is_reduced_to_fit_it();
+    void rejected_font_string_keeps_the_default_font_data();
     void rejected_font_string_keeps_the_default_font();
+    void stored_font_is_taken_up_to_its_limits_data();
+    void stored_font_is_taken_up_to_its_limits();
+    void write_fits_with_the_new_file_a_lock_and_a_spare_block_data();
+    void write_fits_with_the_new_file_a_lock_and_a_spare_block();
+    void file_bound_holds_for_the_costliest_characters_data();
+    void file_bound_holds_for_the_costliest_characters();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
     void corrupt_file_starts_with_defaults_and_is_normalised();
     void two_delayed_writes_500_ms_apart_write_once_after_the_second();
@@ -107,10 +117,13 @@ void SettingsTest::hand_edited_values_are_read_and_normalised()
         QCOMPARE(w.dateEditBirthdate->date(), QDate::fromString(normalised, Qt::ISODate));
     if (key == QStringLiteral("General/PdfName"))
         QCOMPARE(w.pdf_dir_and_file_name, normalised);
-    if (key == QStringLiteral("MainWindow/Size"))
-        QVERIFY(w.size().isValid());
-    else
+    if (key == QStringLiteral("MainWindow/Size")) {
+        // QVariant reads the text as an invalid size; a window not yet shown takes that as 0 by 0.
+        QCOMPARE(w.size(), QSize(0, 0));
+        QCOMPARE(stored(key).toSize(), QSize(0, 0));
+    } else {
         QCOMPARE(stored(key).toString(), normalised);
+    }
     QVERIFY(!no_box.seen);
     QCOMPARE(recorded_exit_status(), -1);
 }
@@ -139,14 +152,161 @@ void SettingsTest::position_off_every_screen_is_applied_unchanged()
     QCOMPARE(stored("MainWindow/Position").toPoint(), QPoint(-5000, 9000));
 }
 
+void SettingsTest::size_beyond_the_screen_is_reduced_to_fit_it_data()
+{
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("applied");
+    // The offscreen platform's one screen offers 800 by 800.
+    QTest::newRow("smaller stands") << QPoint(10, 20) << QSize(500, 300) << QSize(500, 300);
+    QTest::newRow("the whole screen stands") << QPoint(0, 0) << QSize(800, 800) << QSize(800, 800);
+    QTest::newRow("too wide") << QPoint(10, 20) << QSize(40000, 300) << QSize(800, 300);
+    QTest::newRow("a pixel too tall") << QPoint(10, 20) << QSize(500, 801) << QSize(500, 800);
+    QTest::newRow("both far too large") << QPoint(100, 100) << QSize(2000000000, 2000000000) << QSize(800, 800);
+    QTest::newRow("off every screen the primary one bounds it")
+        << QPoint(-5000, 9000) << QSize(40000, 40000) << QSize(800, 800);
+    QTest::newRow("negative is left to Qt") << QPoint(10, 20) << QSize(-500, -500) << QSize(0, 0);
+}
+
+void SettingsTest::size_beyond_the_screen_is_reduced_to_fit_it()
+{
+    QFETCH(QPoint, position);
+    QFETCH(QSize, size);
+    QFETCH(QSize, applied);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+    use_fresh_store(QTest::currentDataTag());
+    QSettings().setValue("MainWindow/Position", position);
+    QSettings().setValue("MainWindow/Size", size);
+    MainWindow w;
+    QCOMPARE(w.size(), applied);
+    QCOMPARE(w.pos(), position);
+    QCOMPARE(stored("MainWindow/Size").toSize(), applied);
+    QCOMPARE(stored("MainWindow/Position").toPoint(), position);
+}
+
+void SettingsTest::rejected_font_string_keeps_the_default_font_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("not a font description") << "Serif,12,x"
+                                            << "QFont::fromString: Invalid description";
+    QTest::newRow("size far beyond the font dialog's") << "Serif,1e308,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+                                                       << "";
+    QTest::newRow("family far longer than a font's") << QString(5000, 'F') + ",12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+                                                     << "";
+}
+
 void SettingsTest::rejected_font_string_keeps_the_default_font()
 {
-    use_fresh_store(QTest::currentTestFunction());
-    QSettings().setValue("General/fontString", "Serif,12,x");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QFont::fromString: Invalid description"));
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+    use_fresh_store(QTest::currentDataTag());
+    QSettings().setValue("General/fontString", text);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
     MainWindow w;
     QCOMPARE(w.font, QApplication::font());
     QCOMPARE(stored("General/fontString").toString(), QApplication::font().toString());
+}
+
+void SettingsTest::stored_font_is_taken_up_to_its_limits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("qfont_warnings");
+    const auto font_text = [](const QString &family, const QString &points, const QString &pixels) {
+        return family + ',' + points + ',' + pixels + QStringLiteral(",5,400,0,0,0,0,0,0,0,0,0,0,1");
+    };
+    QTest::newRow("the font dialog's largest size") << font_text("Serif", "512", "-1") << true << 0;
+    QTest::newRow("size at the limit") << font_text("Serif", "1024", "-1") << true << 0;
+    QTest::newRow("size just beyond") << font_text("Serif", "1024.5", "-1") << false << 0;
+    QTest::newRow("size 1e308") << font_text("Serif", "1e308", "-1") << false << 0;
+    QTest::newRow("infinite size") << font_text("Serif", "inf", "-1") << false << 0;
+    QTest::newRow("pixel size at the limit") << font_text("Serif", "-1", "1024") << true << 0;
+    QTest::newRow("pixel size just beyond") << font_text("Serif", "-1", "1025") << false << 0;
+    // QFont complains about the weight and the stretch before the pixel size rejects it.
+    QTest::newRow("every field 99999") << QStringList(16, QStringLiteral("99999")).join(',') << false << 2;
+    QTest::newRow("family at the limit") << font_text(QString(1024, 'F'), "12", "-1") << true << 0;
+    QTest::newRow("family a character longer") << font_text(QString(1025, 'F'), "12", "-1") << false << 0;
+    QTest::newRow("family of 20 MB") << font_text(QString(20'000'000, 'F'), "12", "-1") << false << 0;
+    QTest::newRow("not a font description") << "Serif,12,x" << false << 1;
+}
+
+void SettingsTest::stored_font_is_taken_up_to_its_limits()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    QFETCH(int, qfont_warnings);
+    for (int i = 0; i < 2 * qfont_warnings; ++i) // once for the font read here, once inside the function
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^QFont::"));
+    QFont described;
+    const bool valid = described.fromString(text);
+    const QFont start_up(QStringLiteral("Monospace"), 13);
+    const QFont font = font_from_store(text, start_up);
+    QCOMPARE(font, taken ? described : start_up);
+    QVERIFY(!taken || valid);
+}
+
+void SettingsTest::write_fits_with_the_new_file_a_lock_and_a_spare_block_data()
+{
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<qint64>("block");
+    QTest::addColumn<qint64>("file_bytes");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("free space unknown") << qint64(-1) << qint64(4096) << qint64(1'000'000) << true;
+    QTest::newRow("nothing free") << qint64(0) << qint64(4096) << qint64(300) << false;
+    QTest::newRow("empty file in two blocks") << qint64(8192) << qint64(4096) << qint64(0) << true;
+    QTest::newRow("empty file a byte short") << qint64(8191) << qint64(4096) << qint64(0) << false;
+    QTest::newRow("one byte takes a block") << qint64(12288) << qint64(4096) << qint64(1) << true;
+    QTest::newRow("one byte a byte short") << qint64(12287) << qint64(4096) << qint64(1) << false;
+    QTest::newRow("a whole block") << qint64(12288) << qint64(4096) << qint64(4096) << true;
+    QTest::newRow("a byte past a block") << qint64(12288) << qint64(4096) << qint64(4097) << false;
+    QTest::newRow("block size unknown counts 4096") << qint64(12288) << qint64(0) << qint64(1) << true;
+    QTest::newRow("block size unknown a byte short") << qint64(12287) << qint64(-1) << qint64(1) << false;
+    QTest::newRow("large blocks") << qint64(3 * 65536) << qint64(65536) << qint64(300) << true;
+    QTest::newRow("large blocks a byte short") << qint64(3 * 65536 - 1) << qint64(65536) << qint64(300) << false;
+}
+
+void SettingsTest::write_fits_with_the_new_file_a_lock_and_a_spare_block()
+{
+    QFETCH(qint64, available);
+    QFETCH(qint64, block);
+    QFETCH(qint64, file_bytes);
+    QFETCH(bool, fits);
+    QCOMPARE(settings_write_fits(available, block, file_bytes), fits);
+}
+
+void SettingsTest::file_bound_holds_for_the_costliest_characters_data()
+{
+    QTest::addColumn<QString>("pdf_name");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("control characters") << QString(3000, QChar(0x1f)) << QString(1000, QChar(0x01));
+    QTest::newRow("quotes and backslashes") << QString(3000, '"') << QString(1000, '\\');
+    QTest::newRow("three-byte characters") << QString(3000, QChar(0x20ac)) << QString(1000, QChar(0x4e2d));
+    QTest::newRow("lone surrogates") << QString(3000, QChar(0xd800)) << QString(1000, QChar(0xdfff));
+    QTest::newRow("ordinary path") << QDir::homePath() + "/Documents/report.pdf"
+                                   << "DejaVu Sans";
+}
+
+void SettingsTest::file_bound_holds_for_the_costliest_characters()
+{
+    QFETCH(QString, pdf_name);
+    QFETCH(QString, family);
+    const QString file = use_fresh_store(QTest::currentDataTag());
+    MainWindow w;
+    w.settings->sync();
+    const qint64 old_bytes = QFileInfo(file).size();
+    QVERIFY(old_bytes > 0);
+    w.pdf_dir_and_file_name = pdf_name;
+    w.font = QFont(family, 12);
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    w.write_settings();
+    w.settings->sync();
+    QCOMPARE(writes.count(), 1);
+    const qint64 written = QFileInfo(file).size();
+    QVERIFY(written > pdf_name.size());
+    const qint64 bound = settings_file_bound(old_bytes, pdf_name.size() + w.font.toString().size());
+    QVERIFY2(written <= bound, qPrintable(QStringLiteral("%1 bytes, bound %2").arg(written).arg(bound)));
 }
 
 void SettingsTest::corrupt_file_starts_with_defaults_and_is_normalised_data()

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <clocale>
 #include <cstdio>
 
@@ -21,6 +22,8 @@ private slots:
     void identity_comes_from_the_keyword_line();
     void this_build_is_hourwell_7_8_of_2026_08_14();
     void file_values_follow_the_home_folder();
+    void log_path_joins_the_home_folder_and_the_log_name_data();
+    void log_path_joins_the_home_folder_and_the_log_name();
     void only_an_exact_first_debug_word_turns_debug_on_data();
     void only_an_exact_first_debug_word_turns_debug_on();
     void debug_lines_go_to_stderr_only_in_debug_mode();
@@ -95,6 +98,36 @@ void StartupTest::file_values_follow_the_home_folder()
     QCOMPARE(logfile, _q_home_path + QStringLiteral("/Hourwell.log"));
     QVERIFY(!isApp());
     QCOMPARE(_iconFile, QStringLiteral("Hourwell.icns"));
+}
+
+void StartupTest::log_path_joins_the_home_folder_and_the_log_name_data()
+{
+    QTest::addColumn<bool>("home_set");
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("HOME unset") << false << QByteArray() << "/Hourwell.log";
+    QTest::newRow("HOME empty") << true << QByteArray() << "/Hourwell.log";
+    QTest::newRow("HOME the root folder") << true << QByteArray("/") << "/Hourwell.log";
+    QTest::newRow("HOME with a trailing slash") << true << QByteArray("/home/someone/") << "/home/someone/Hourwell.log";
+}
+
+void StartupTest::log_path_joins_the_home_folder_and_the_log_name()
+{
+    QFETCH(bool, home_set);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, log);
+    const QByteArray sandbox_home = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", sandbox_home);
+        init_file_values(QCoreApplication::applicationFilePath());
+    });
+    if (home_set)
+        qputenv("HOME", home);
+    else
+        qunsetenv("HOME");
+    init_file_values(QCoreApplication::applicationFilePath());
+    QCOMPARE(logfile, log);
+    QVERIFY2(_help_text.contains(QStringLiteral("<code>\"") + log + QStringLiteral("\"</code>")), qPrintable(logfile));
 }
 
 void StartupTest::only_an_exact_first_debug_word_turns_debug_on_data()
