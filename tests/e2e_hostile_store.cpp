@@ -13,7 +13,8 @@ using namespace hourwell::test;
 
 namespace {
 
-// Far above what the program needs (under 100 MB) and far below what a window of the hostile sizes takes.
+// Above what the program holds at its peak even under the sanitizers and with 20 MB of store to read (about
+// 210 MB; 45 MB with sizes alone), and far below what a window of a hostile size takes (over 1 GB).
 constexpr qint64 _memory_limit_kib = 300 * 1024;
 
 // The most memory the process has held at once, as the kernel counts it; -1 when it cannot be read.
@@ -28,6 +29,7 @@ qint64 peak_resident_kib(qint64 pid)
     return -1;
 }
 
+// The once-a-second updates begun so far, from what a program in DEBUG mode wrote on standard error.
 int updates_in(const QString &errors_file)
 {
     QFile f(errors_file);
