@@ -56,8 +56,9 @@ void FirstRunTest::first_start_centres_shows_help_and_the_second_restores_the_st
         QCOMPARE(beside.x, placed.x + placed.width + 1);
 
         const QImage before = window_image(wid);
-        QTest::qWait(1200); // one tick of the clock
-        QVERIFY2(images_differ(before, window_image(wid)), "the values are redrawn every second");
+        // A tick of the clock; a slow (sanitizer) build may take a little longer to show it.
+        QVERIFY2(wait_until([&] { return images_differ(before, window_image(wid)); }, 3500),
+                 "the values are redrawn every second");
 
         // Tab reaches the year of the birth date and typing replaces it; back through the year section to the
         // checked sex button, then Female.
