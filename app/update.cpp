@@ -87,9 +87,10 @@ QString grouped(const QString &digits, const NumberConvention &c)
 QString format_number(double value, int decimals, const NumberConvention &convention)
 {
     // printf's conversion as in the C locale: its rounding, "." as the point, whatever the process locale.
+    // The largest double needs 309 digits before the point.
     char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    const QString plain = error == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QStringLiteral("nan");
+    const char *end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    const QString plain = QString::fromLatin1(buffer, end - buffer);
     const bool negative = plain.startsWith('-');
     const QString unsigned_text = negative ? plain.mid(1) : plain;
     const qsizetype point = unsigned_text.indexOf('.');

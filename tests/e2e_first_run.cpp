@@ -25,12 +25,7 @@ class FirstRunTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X server: the test command runs the tests under xvfb-run");
-        QVERIFY(QFile::exists(binary_path()));
-    }
+    void initTestCase() { HOURWELL_REQUIRE_X_SERVER_AND_BINARY(); }
     void first_start_centres_shows_help_and_the_second_restores_the_state();
     void restarts_keep_the_stored_birth_date_and_sex();
 };

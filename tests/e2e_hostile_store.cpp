@@ -55,12 +55,7 @@ class HostileStoreTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X server: the test command runs the tests under xvfb-run");
-        QVERIFY(QFile::exists(binary_path()));
-    }
+    void initTestCase() { HOURWELL_REQUIRE_X_SERVER_AND_BINARY(); }
     void hostile_store_runs_lean_updates_quits_and_stores_a_bounded_value_data();
     void hostile_store_runs_lean_updates_quits_and_stores_a_bounded_value();
 };

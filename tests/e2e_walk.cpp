@@ -126,9 +126,7 @@ private:
 
 void WalkTest::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server: the test command runs the tests under xvfb-run");
-    QVERIFY(QFile::exists(binary_path()));
+    HOURWELL_REQUIRE_X_SERVER_AND_BINARY();
     QVERIFY(home.isValid());
     settings = child_settings_file(home.path());
     write_returning_user_settings(settings);

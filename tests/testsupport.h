@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -157,6 +158,14 @@ template <typename F> QByteArray captured_stderr(F f)
 }
 
 } // namespace hourwell::test
+
+// The start of an end-to-end test case: skipped without an X server, failed without the real binary.
+#define HOURWELL_REQUIRE_X_SERVER_AND_BINARY()                                                                         \
+    do {                                                                                                               \
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))                                                                    \
+            QSKIP("needs an X server: the test command runs the tests under xvfb-run");                                \
+        QVERIFY(QFile::exists(hourwell::test::binary_path()));                                                         \
+    } while (false)
 
 #define HOURWELL_TEST_MAIN(TestObject)                                                                                 \
     int main(int argc, char **argv)                                                                                    \
