@@ -141,6 +141,53 @@ Program::~Program()
     }
 }
 
+QString mount_tmpfs(const QString &dir, const QString &options)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("mounting a file system needs root");
+    const ToolRun run = run_to_end(QStringLiteral("mount"), {"-t", "tmpfs", "-o", options, "tmpfs", dir});
+    if (!run.finished || run.exit_code != 0)
+        return QStringLiteral("cannot mount a tmpfs: ") + run.errors.trimmed();
+    return {};
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString &path) : path(path)
+{
+    if (!QDir().mkpath(path))
+        why_not = QStringLiteral("cannot make ") + path;
+    else if (::geteuid() == 0) {
+        why_not = mount_tmpfs(path, QStringLiteral("size=1m"));
+        mounted = why_not.isEmpty();
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (mounted)
+        run_to_end(QStringLiteral("umount"), {path});
+    else
+        set_permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool ReadOnlyFolder::lock()
+{
+    if (!why_not.isEmpty())
+        return false;
+    if (mounted) {
+        const ToolRun run = run_to_end(QStringLiteral("mount"), {"-o", "remount,ro", path});
+        return run.finished && run.exit_code == 0;
+    }
+    set_permissions(QFile::ReadOwner | QFile::ExeOwner, QFile::ReadOwner);
+    return !QFileInfo(path).isWritable();
+}
+
+void ReadOnlyFolder::set_permissions(QFile::Permissions folder, QFile::Permissions files)
+{
+    for (const QFileInfo &file : QDir(path).entryInfoList(QDir::Files | QDir::Hidden))
+        QFile::setPermissions(file.filePath(), files);
+    QFile::setPermissions(path, folder);
+}
+
 bool ended(QProcess &process, int timeout_ms)
 {
     // waitForFinished says false for a process that has already ended while the test waited for events.

@@ -72,6 +72,33 @@ public:
     QProcess process;
 };
 
+// Mounts a tmpfs with the given options (as mount -o takes them) on the folder dir; returns why it could not,
+// or nothing once it is mounted. Mounting needs root.
+QString mount_tmpfs(const QString &dir, const QString &options);
+
+// A folder that not even root can write into: a tmpfs mounted on it and then made read-only where the test may
+// mount one (as root), else plain permissions, which stop an ordinary user. What lock() finds in it is read-only
+// too. When this goes the folder is unmounted, or writable again, for its temporary parent to remove.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path);
+    ~ReadOnlyFolder();
+    Q_DISABLE_COPY_MOVE(ReadOnlyFolder)
+
+    // Why the folder cannot be made read-only here; empty when it can.
+    QString problem() const { return why_not; }
+    // Makes the folder and what it holds now read-only; false when that failed.
+    bool lock();
+
+private:
+    void set_permissions(QFile::Permissions folder, QFile::Permissions files);
+
+    QString path;
+    bool mounted = false;
+    QString why_not;
+};
+
 // True once the process has ended; a process that ended while the test was waiting for events counts too.
 bool ended(QProcess &process, int timeout_ms = 10000);
 

@@ -66,15 +66,8 @@ class SmallDisk
 public:
     explicit SmallDisk(int kib)
     {
-        if (::geteuid() != 0) {
-            problem = QStringLiteral("mounting a file system needs root");
-            return;
-        }
-        const ToolRun run = run_to_end(QStringLiteral("mount"),
-                                       {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kib), "tmpfs", dir.path()});
-        mounted = run.finished && run.exit_code == 0;
-        if (!mounted)
-            problem = QStringLiteral("cannot mount a tmpfs: ") + run.errors.trimmed();
+        problem = mount_tmpfs(dir.path(), QStringLiteral("size=%1k").arg(kib));
+        mounted = problem.isEmpty();
     }
     ~SmallDisk()
     {
