@@ -37,13 +37,27 @@ QString pdf_name_with_extension(const QString &name)
     return name + QStringLiteral(".pdf");
 }
 
+OutputFailure output_failure(const QString &output_file_name, const QString &printer_name)
+{
+    if (!output_file_name.isEmpty())
+        return {QStringLiteral("Export PDF"), QStringLiteral("Cannot write the PDF file %1.").arg(output_file_name)};
+    if (!printer_name.isEmpty())
+        return {QStringLiteral("Print"), QStringLiteral("Cannot print on %1.").arg(printer_name)};
+    return {QStringLiteral("Print"), QStringLiteral("Cannot print.")};
+}
+
 void MainWindow::print_(QPrinter *printer)
 {
     const QPixmap image = grab();
     if (!printer->isValid())
         return;
     QPainter painter;
-    painter.begin(printer);
+    // A file that cannot be made, or a printer that refuses the job; a preview printer always begins.
+    if (!painter.begin(printer)) {
+        const OutputFailure failure = output_failure(printer->outputFileName(), printer->printerName());
+        QMessageBox::warning(this, failure.title, failure.text);
+        return;
+    }
     // At its natural size: a window larger than the page is cut off rather than shrunk.
     painter.drawPixmap(30, 30, image);
 }

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
+#include <optional>
 
 using namespace hourwell;
 
@@ -150,6 +152,61 @@ QString stored_pdf_name()
     return QSettings().value(QStringLiteral("General/PdfName")).toString();
 }
 
+// Every message box that opens while this lives, as "title (icon, parent): text", answered with Yes where it
+// offers Yes and else closed. Whatever is modal when time runs out is closed too, so that a box no one expected
+// cannot hang the run.
+class MessageBoxes
+{
+public:
+    explicit MessageBoxes(const QWidget *window, int timeout_ms = 10000)
+    {
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this, window] { answer(window); });
+        poll.start(10);
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, &safety, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        safety.start(timeout_ms);
+    }
+    QStringList seen;
+
+private:
+    void answer(const QWidget *window)
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const char *icon = box->icon() == QMessageBox::Warning    ? "warning"
+                           : box->icon() == QMessageBox::Question ? "question"
+                                                                  : "other icon";
+        seen << QStringLiteral("%1 (%2, %3): %4")
+                    .arg(box->windowTitle(), icon,
+                         box->parentWidget() == window ? "over the window" : "not over the window", box->text());
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+            yes->click();
+        else
+            box->close();
+    }
+
+    QTimer poll;
+    QTimer safety;
+};
+
+// Every file and folder below dir with the size of each file, to show that nothing was written or changed.
+QStringList tree(const QString &dir)
+{
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        entries << QDir(dir).relativeFilePath(entry.filePath()) +
+                       (entry.isDir() ? QStringLiteral("/") : QStringLiteral(" %1 bytes").arg(entry.size()));
+    }
+    entries.sort();
+    return entries;
+}
+
 } // namespace
 
 class TestOutput : public QObject
@@ -168,7 +225,10 @@ private slots:
     void export_pdf_writes_one_page_under_completed_name();
     void export_pdf_draws_window_at_natural_size_30_units_into_painting_area();
     void export_pdf_stores_name_before_the_file_is_made();
-    void export_pdf_into_missing_folder_keeps_name_stored_and_shows_nothing();
+    void output_failure_names_the_file_or_else_the_printer_data();
+    void output_failure_names_the_file_or_else_the_printer();
+    void export_pdf_that_cannot_be_written_warns_and_keeps_name_stored_data();
+    void export_pdf_that_cannot_be_written_warns_and_keeps_name_stored();
     void export_pdf_cancelled_writes_nothing();
     void export_pdf_completed_to_an_existing_file_asks_before_replacing_it_data();
     void export_pdf_completed_to_an_existing_file_asks_before_replacing_it();
@@ -256,9 +316,11 @@ void TestOutput::export_pdf_writes_one_page_under_completed_name()
     QFETCH(QString, written);
     const QString expected = out->filePath(written);
 
+    MessageBoxes boxes(w.get());
     answer_save_dialog(out->filePath(typed));
     w->file_print_pdf();
 
+    QCOMPARE(boxes.seen, QStringList());
     QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{written});
     QCOMPARE(pdf_page_count(expected), 1);
     QCOMPARE(w->pdf_dir_and_file_name, expected);
@@ -310,15 +372,115 @@ void TestOutput::export_pdf_stores_name_before_the_file_is_made()
     QVERIFY(QFileInfo::exists(pdf));
 }
 
-void TestOutput::export_pdf_into_missing_folder_keeps_name_stored_and_shows_nothing()
+void TestOutput::output_failure_names_the_file_or_else_the_printer_data()
 {
-    const QString pdf = out->filePath(QStringLiteral("gone/window.pdf"));
-    answer_save_dialog(pdf);
+    QTest::addColumn<QString>("file_name");
+    QTest::addColumn<QString>("printer_name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("PDF file, full path") << "/tmp/pdf out/window.pdf"
+                                         << ""
+                                         << "Export PDF"
+                                         << "Cannot write the PDF file /tmp/pdf out/window.pdf.";
+    QTest::newRow("printer") << ""
+                             << "Office Laser"
+                             << "Print"
+                             << "Cannot print on Office Laser.";
+    QTest::newRow("a printer printing to a file is named by the file") << "/tmp/printed.pdf"
+                                                                       << "Office Laser"
+                                                                       << "Export PDF"
+                                                                       << "Cannot write the PDF file /tmp/printed.pdf.";
+    QTest::newRow("neither file nor printer name") << ""
+                                                   << ""
+                                                   << "Print"
+                                                   << "Cannot print.";
+    QTest::newRow("place markers in names stay as typed") << "/tmp/%1 100%.pdf"
+                                                          << "%2"
+                                                          << "Export PDF"
+                                                          << "Cannot write the PDF file /tmp/%1 100%.pdf.";
+    QTest::newRow("place marker in printer name") << ""
+                                                  << "%1 upstairs"
+                                                  << "Print"
+                                                  << "Cannot print on %1 upstairs.";
+}
+
+void TestOutput::output_failure_names_the_file_or_else_the_printer()
+{
+    QFETCH(QString, file_name);
+    QFETCH(QString, printer_name);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    const OutputFailure failure = output_failure(file_name, printer_name);
+    QCOMPARE(failure.title, title);
+    QCOMPARE(failure.text, text);
+}
+
+void TestOutput::export_pdf_that_cannot_be_written_warns_and_keeps_name_stored_data()
+{
+    // Names relative to the output folder. What is made there before the export: folders, files holding an
+    // earlier report, and "locked", a folder no one can write into (root included), filled first.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("replace_asked");
+    QTest::newRow("folder that does not exist")
+        << "gone/window"
+        << "gone/window.pdf" << QStringList() << QStringList() << false << false;
+    QTest::newRow("folder that is a regular file")
+        << "notes/window.pdf"
+        << "notes/window.pdf" << QStringList() << QStringList{"notes"} << false << false;
+    QTest::newRow("read-only folder") << "locked/window"
+                                      << "locked/window.pdf" << QStringList() << QStringList() << true << false;
+    QTest::newRow("report.pdf is a folder, Yes to replacing it")
+        << "report"
+        << "report.pdf" << QStringList{"report.pdf"} << QStringList() << false << true;
+    QTest::newRow("read-only report.pdf, Yes to replacing it")
+        << "locked/report"
+        << "locked/report.pdf" << QStringList() << QStringList{"locked/report.pdf"} << true << true;
+}
+
+void TestOutput::export_pdf_that_cannot_be_written_warns_and_keeps_name_stored()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pdf);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(bool, locked);
+    QFETCH(bool, replace_asked);
+    std::optional<test::ReadOnlyFolder> read_only;
+    if (locked) {
+        read_only.emplace(out->filePath(QStringLiteral("locked")));
+        if (!read_only->problem().isEmpty())
+            QSKIP(qPrintable(read_only->problem()));
+    }
+    for (const QString &folder : folders)
+        QVERIFY(QDir(out->path()).mkpath(folder));
+    for (const QString &file : files) {
+        QFile f(out->filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("an earlier report\n") > 0);
+    }
+    if (read_only)
+        QVERIFY(read_only->lock());
+    const QStringList before = tree(out->path());
+    const QString path = out->filePath(pdf);
+
+    MessageBoxes boxes(w.get());
+    answer_save_dialog(out->filePath(typed));
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     w->file_print_pdf();
-    QVERIFY(!QFileInfo::exists(pdf));
-    QCOMPARE(w->pdf_dir_and_file_name, pdf);
-    QCOMPARE(stored_pdf_name(), pdf);
+
+    QStringList expected;
+    if (replace_asked)
+        expected << QStringLiteral("Export PDF (question, over the window): %1 already exists.\n"
+                                   "Do you want to replace it?")
+                        .arg(QFileInfo(path).fileName());
+    expected << QStringLiteral("Export PDF (warning, over the window): Cannot write the PDF file %1.").arg(path);
+    QCOMPARE(boxes.seen, expected);
+    QCOMPARE(tree(out->path()), before);
+    QCOMPARE(w->pdf_dir_and_file_name, path);
+    QCOMPARE(stored_pdf_name(), path);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
