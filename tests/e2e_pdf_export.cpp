@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: MIT
 // The real program in an X server: File menu from the keyboard, Export PDF through the real save dialog,
 // Ctrl+Q; the PDF and the stored path are checked afterwards. A typed name whose completed form names an
-// existing file is written only after the user said Yes.
+// existing file is written only after the user said Yes. A PDF that cannot be written is reported in a warning,
+// and the program goes on.
 #include "tests/testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSettings>
 #include <memory>
@@ -42,8 +44,9 @@ QString export_pdf_as(const QString &main_window, qint64 pid, const QString &nam
     return save_dialog;
 }
 
-// A visible window titled as the save dialog that is not the save dialog itself, waiting for it.
-QString wait_for_replace_question(const QString &save_dialog)
+// A visible window titled as the save dialog that is not the save dialog itself (the replace question or the
+// warning), waiting for it.
+QString wait_for_box_after(const QString &save_dialog)
 {
     QString question;
     wait_until(
@@ -77,6 +80,7 @@ private slots:
     void init();
     void export_pdf_from_the_file_menu_then_quit_keeps_the_path();
     void name_completed_to_an_existing_file_is_replaced_only_after_yes();
+    void export_into_a_read_only_folder_warns_and_the_program_goes_on();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -146,7 +150,7 @@ void TestPdfExport::name_completed_to_an_existing_file_is_replaced_only_after_ye
         QVERIFY2(!main_window.isEmpty(), "the main window did not appear");
         const QString save_dialog = export_pdf_as(main_window, app.process.processId(), QStringLiteral("report"));
         QVERIFY2(!save_dialog.isEmpty(), "the save dialog did not appear");
-        const QString question = wait_for_replace_question(save_dialog);
+        const QString question = wait_for_box_after(save_dialog);
         QVERIFY2(!question.isEmpty(), "typing a name whose completed form exists asked nothing");
         screenshot(QStringLiteral("pdf_replace_question_answered_") + answer);
         QVERIFY(press_keys(question, {answer}));
@@ -166,6 +170,42 @@ void TestPdfExport::name_completed_to_an_existing_file_is_replaced_only_after_ye
         }
         QCOMPARE(QDir(home->path()).entryList({QStringLiteral("*.pdf")}), QStringList{QStringLiteral("report.pdf")});
     }
+}
+
+void TestPdfExport::export_into_a_read_only_folder_warns_and_the_program_goes_on()
+{
+    ReadOnlyFolder locked(home->filePath(QStringLiteral("locked")));
+    if (!locked.problem().isEmpty())
+        QSKIP(qPrintable(locked.problem()));
+    QVERIFY(locked.lock());
+    Program app(home->path());
+    QVERIFY(app.process.waitForStarted());
+    const QString main_window = wait_for_window(QStringLiteral("Hourwell v7.8"));
+    QVERIFY2(!main_window.isEmpty(), "the main window did not appear");
+    // The save dialog starts in the home folder, the default PdfName.
+    const QString save_dialog =
+        export_pdf_as(main_window, app.process.processId(), QStringLiteral("locked/e2e window"));
+    QVERIFY2(!save_dialog.isEmpty(), "the save dialog did not appear");
+
+    const QString warning = wait_for_box_after(save_dialog);
+    QVERIFY2(!warning.isEmpty(), "a PDF that cannot be written was not reported");
+    // Its text is checked offscreen (tst_output); here it is in the picture, centred on the main window.
+    screenshot(QStringLiteral("pdf_export_cannot_write"));
+    const Geometry box = geometry_of(warning);
+    const Geometry window = geometry_of(main_window);
+    QVERIFY(QRect(window.x, window.y, window.width, window.height)
+                .contains(QRect(box.x, box.y, box.width, box.height).center()));
+    QVERIFY(press_keys(warning, {QStringLiteral("Return")}));
+    QVERIFY(wait_for_no_window(QStringLiteral("Export PDF")));
+
+    QCOMPARE(app.process.state(), QProcess::Running);
+    QVERIFY(press_keys(main_window, {QStringLiteral("ctrl+q")}));
+    QVERIFY2(ended(app.process), "Ctrl+Q did not end the program");
+    QCOMPARE(app.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process.exitCode(), 0);
+    QVERIFY(QDir(home->filePath(QStringLiteral("locked"))).isEmpty());
+    QCOMPARE(QSettings(settings_file, QSettings::IniFormat).value("General/PdfName").toString(),
+             home->filePath(QStringLiteral("locked/e2e window.pdf")));
 }
 
 HOURWELL_TEST_MAIN(TestPdfExport)
