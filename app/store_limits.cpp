@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/store_limits.h"
 
+#include <cmath>
+
 namespace hourwell {
 
 QFont font_from_store(const QString &text, const QFont &start_up)
@@ -9,9 +11,11 @@ QFont font_from_store(const QString &text, const QFont &start_up)
     QFont stored = start_up;
     if (!stored.fromString(text))
         return start_up;
-    // Written so that a size that is not a number is too large as well.
+    // Written so that a size or a spacing that is not a number is too large as well.
     const bool size_within_limit = stored.pointSizeF() <= _font_size_limit && stored.pixelSize() <= _font_size_limit;
-    if (!size_within_limit || stored.family().size() > _font_family_limit)
+    const bool spacing_within_limit = std::abs(stored.letterSpacing()) <= _font_spacing_limit &&
+                                      std::abs(stored.wordSpacing()) <= _font_spacing_limit;
+    if (!size_within_limit || !spacing_within_limit || stored.family().size() > _font_family_limit)
         return start_up;
     return stored;
 }

@@ -195,6 +195,8 @@ void SettingsTest::rejected_font_string_keeps_the_default_font_data()
                                                        << "";
     QTest::newRow("family far longer than a font's") << QString(5000, 'F') + ",12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
                                                      << "";
+    QTest::newRow("letter spacing far beyond any font's") << "Serif,12,-1,5,400,0,0,0,0,0,0,0,1e9,0,0,1"
+                                                          << "";
 }
 
 void SettingsTest::rejected_font_string_keeps_the_default_font()
@@ -205,9 +207,12 @@ void SettingsTest::rejected_font_string_keeps_the_default_font()
     QSettings().setValue("General/fontString", text);
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    // The window makes its font the application's, so the font to keep is the one from before.
+    const QFont start_up = QApplication::font();
     MainWindow w;
-    QCOMPARE(w.font, QApplication::font());
-    QCOMPARE(stored("General/fontString").toString(), QApplication::font().toString());
+    QCOMPARE(w.font, start_up);
+    QCOMPARE(QApplication::font(), start_up);
+    QCOMPARE(stored("General/fontString").toString(), start_up.toString());
 }
 
 void SettingsTest::stored_font_is_taken_up_to_its_limits_data()
@@ -231,6 +236,20 @@ void SettingsTest::stored_font_is_taken_up_to_its_limits_data()
     QTest::newRow("family a character longer") << font_text(QString(1025, 'F'), "12", "-1") << false << 0;
     QTest::newRow("family of 20 MB") << font_text(QString(20'000'000, 'F'), "12", "-1") << false << 0;
     QTest::newRow("not a font description") << "Serif,12,x" << false << 1;
+    // The spacing type (0 per cent, 1 pixels), the letter spacing and the word spacing.
+    const auto spaced = [](const QString &type, const QString &letter, const QString &word) {
+        return QStringLiteral("Serif,12,-1,5,400,0,0,0,0,0,0,") + type + ',' + letter + ',' + word +
+               QStringLiteral(",0,1");
+    };
+    QTest::newRow("spacing at the limits") << spaced("1", "1024", "1024") << true << 0;
+    QTest::newRow("spacing at the limits below zero") << spaced("1", "-1024", "-1024") << true << 0;
+    QTest::newRow("letter spacing 1e9 per cent") << spaced("0", "1e9", "0") << false << 0;
+    QTest::newRow("letter spacing 1e9 pixels") << spaced("1", "1e9", "0") << false << 0;
+    QTest::newRow("word spacing 1e9") << spaced("0", "0", "1e9") << false << 0;
+    QTest::newRow("letter spacing just beyond in per cent") << spaced("0", "1024.5", "0") << false << 0;
+    QTest::newRow("letter spacing just below the limit in pixels") << spaced("1", "-1025", "0") << false << 0;
+    QTest::newRow("word spacing just beyond") << spaced("1", "0", "1025") << false << 0;
+    QTest::newRow("spacing not a number") << spaced("1", "nan", "nan") << false << 0;
 }
 
 void SettingsTest::stored_font_is_taken_up_to_its_limits()
