@@ -3,6 +3,7 @@
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "app/placement.h"
+#include "app/settings_file.h"
 #include "app/store_limits.h"
 
 #include <QDateEdit>
@@ -86,25 +87,21 @@ void MainWindow::write_settings(int ms_delay)
         settings_timer->deleteLater();
         settings_timer = nullptr;
     }
-    // Qt commits the settings file even when the disk filled up while it was written, so a write that cannot
-    // be completed is not begun: the file stays as it was, and nothing is reported.
-    if (!settings_store_has_room(settings->fileName(), pdf_dir_and_file_name.size() + font.toString().size()))
-        return;
-    settings->beginGroup(QStringLiteral("MainWindow"));
-    settings->setValue(QStringLiteral("Position"), pos());
-    settings->setValue(QStringLiteral("Size"), size());
-    settings->endGroup();
-
     const QString birthday = dateEditBirthdate->date().toString(_settings_date_format);
     const QString sex_text = radioButtonMale->isChecked() ? QStringLiteral("MALE") : QStringLiteral("FEMALE");
-    settings->beginGroup(QStringLiteral("General"));
-    settings->setValue(QStringLiteral("ShowHelp"), show_first_help);
-    settings->setValue(QStringLiteral("SettingsFileVersion"), _settings_file_version);
-    settings->setValue(QStringLiteral("Birthday"), birthday);
-    settings->setValue(QStringLiteral("Sex"), sex_text);
-    settings->setValue(QStringLiteral("PdfName"), pdf_dir_and_file_name);
-    settings->setValue(QStringLiteral("fontString"), font.toString());
-    settings->endGroup();
+    const SettingsValues values{{QStringLiteral("MainWindow/Position"), pos()},
+                                {QStringLiteral("MainWindow/Size"), size()},
+                                {QStringLiteral("General/ShowHelp"), show_first_help},
+                                {QStringLiteral("General/SettingsFileVersion"), _settings_file_version},
+                                {QStringLiteral("General/Birthday"), birthday},
+                                {QStringLiteral("General/Sex"), sex_text},
+                                {QStringLiteral("General/PdfName"), pdf_dir_and_file_name},
+                                {QStringLiteral("General/fontString"), font.toString()}};
+    // A write that fails leaves the old file whole, and is not reported.
+    if (!replace_settings_file(settings->fileName(), values))
+        return;
+    // Every reader of the store in this program sees the new file from now on.
+    settings->sync();
     emit settings_written();
 }
 

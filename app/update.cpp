@@ -20,11 +20,26 @@
 
 namespace hourwell {
 
+namespace {
+
+// The earliest moment whose date is day, on now's clock (its time zone, or local time). Where the clocks jumped
+// over midnight, that is the first moment that exists; where they went back across it, 00:00 happened twice and
+// Qt 6.4's startOfDay gives the later one. A second before that it is still the day, on the earlier clock, whose
+// time of day leads back to the first 00:00.
+QDateTime first_moment_of(QDate day, const QDateTime &now)
+{
+    const QDateTime start = now.timeSpec() == Qt::TimeZone ? day.startOfDay(now.timeZone()) : day.startOfDay();
+    const QDateTime before = start.addSecs(-1);
+    if (before.date() != day)
+        return start;
+    return before.addSecs(-QTime(0, 0).secsTo(before.time()));
+}
+
+} // namespace
+
 qint64 age_in_seconds(const QDateTime &now, QDate birth)
 {
-    // The day's first moment that exists: where the clocks jumped at midnight, 00:00 never happened.
-    const QDateTime start = now.timeSpec() == Qt::TimeZone ? birth.startOfDay(now.timeZone()) : birth.startOfDay();
-    const qint64 elapsed = start.secsTo(now);
+    const qint64 elapsed = first_moment_of(birth, now).secsTo(now);
     const qint64 dst = now.isDaylightTime() ? 3600 : 0;
     return elapsed - (now.offsetFromUtc() - dst);
 }

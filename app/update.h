@@ -9,7 +9,7 @@
 
 namespace hourwell {
 
-// Seconds from midnight at the start of the birth date to now, less the UTC offset, plus an hour in DST.
+// Seconds from the first moment of the birth date to now, less the UTC offset, plus an hour in DST.
 qint64 age_in_seconds(const QDateTime &now, QDate birth);
 
 // A text from the C library (localeconv, strftime and the like), read in the process locale's encoding.

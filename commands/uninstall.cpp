@@ -110,8 +110,18 @@ void set_removal_hook(RemovalHook hook)
 
 bool remove_recursively(const QString &path)
 {
-    remove_entry(AT_FDCWD, QFile::encodeName(path).constData(), path);
-    return !entry_exists(path);
+    // The last name goes from its parent's folder without a trailing "/", with which the kernel would follow
+    // a link to a folder even where it is told not to.
+    QString name = path;
+    while (name.size() > 1 && name.endsWith('/'))
+        name.chop(1);
+    const QFileInfo entry(name);
+    const int parent = ::open(QFile::encodeName(entry.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent >= 0) {
+        remove_entry(parent, QFile::encodeName(entry.fileName()).constData(), name);
+        ::close(parent);
+    }
+    return !entry_exists(name);
 }
 
 QStringList existing_absolute_paths(const QStringList &paths)

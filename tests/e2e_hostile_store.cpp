@@ -74,6 +74,10 @@ void HostileStoreTest::hostile_store_runs_lean_updates_quits_and_stores_a_bounde
         << QByteArray() << font_line(QByteArrayList(16, "99999").join(',')) << QSize();
     QTest::newRow("font family of 20 MB")
         << QByteArray() << font_line(QByteArray(20'000'000, 'F') + ",12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1") << QSize();
+    QTest::newRow("letter spacing 1e9 per cent")
+        << QByteArray() << font_line("DejaVu Sans,12,-1,5,400,0,0,0,0,0,0,0,1e9,0,0,1") << QSize();
+    QTest::newRow("word spacing 1e9") << QByteArray() << font_line("DejaVu Sans,12,-1,5,400,0,0,0,0,0,0,1,0,1e9,0,1")
+                                      << QSize();
     QTest::newRow("font size 1e308") << QByteArray() << font_line("DejaVu Sans,1e308,-1,5,400,0,0,0,0,0,0,0,0,0,0,1")
                                      << QSize();
 }

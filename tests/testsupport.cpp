@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QTimer>
 #include <ctime>
 #include <memory>
@@ -52,6 +53,37 @@ QString use_fresh_store(const QString &name)
     store.sync();
     QFile::remove(store.fileName());
     return store.fileName();
+}
+
+QByteArray file_contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+SmallDisk::SmallDisk(int kib)
+{
+    problem = mount_tmpfs(dir.path(), QStringLiteral("size=%1k").arg(kib));
+    mounted = problem.isEmpty();
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted)
+        run_to_end(QStringLiteral("umount"), {dir.path()});
+}
+
+qint64 SmallDisk::free_bytes() const
+{
+    return QStorageInfo(dir.path()).bytesAvailable();
+}
+
+bool SmallDisk::leave_free(qint64 bytes)
+{
+    QFile filler(dir.filePath("filler"));
+    const qint64 excess = free_bytes() - bytes;
+    return excess >= 0 && filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(excess, 'f')) == excess &&
+           filler.flush() && free_bytes() == bytes;
 }
 
 QProcessEnvironment child_environment(const QString &home)

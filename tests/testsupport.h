@@ -36,6 +36,26 @@ private:
 // Points the default settings store at a file of its own (by application name) and empties it; returns its path.
 QString use_fresh_store(const QString &name);
 
+// A file's whole contents; empty when it cannot be read.
+QByteArray file_contents(const QString &path);
+
+// A tmpfs of its own, mounted for the test's lifetime where the test may mount one (as root).
+class SmallDisk
+{
+public:
+    explicit SmallDisk(int kib);
+    ~SmallDisk();
+    Q_DISABLE_COPY_MOVE(SmallDisk)
+
+    qint64 free_bytes() const;
+    // Fills the disk with a file until exactly bytes are left free.
+    bool leave_free(qint64 bytes);
+
+    QTemporaryDir dir;
+    bool mounted = false;
+    QString problem; // why it is not mounted
+};
+
 // The environment for running the real binary with its home, settings and working folder in home.
 QProcessEnvironment child_environment(const QString &home);
 // The child's settings file for that home.

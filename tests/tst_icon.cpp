@@ -33,12 +33,6 @@ QString icon_beside_binary()
     return QFileInfo(qEnvironmentVariable("HOURWELL_BINARY")).absolutePath() + QStringLiteral("/Hourwell.icns");
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QImage image_at_64(const QIcon &icon)
 {
     return icon.pixmap(QSize(64, 64)).toImage();
@@ -124,9 +118,9 @@ void IconTest::icon_file_holds_every_size_with_a_drawn_tile()
 
 void IconTest::build_places_the_current_icon_beside_the_executable()
 {
-    const QByteArray source = contents(source_icon());
+    const QByteArray source = file_contents(source_icon());
     QVERIFY(!source.isEmpty());
-    QCOMPARE(contents(icon_beside_binary()), source);
+    QCOMPARE(file_contents(icon_beside_binary()), source);
 }
 
 void IconTest::icon_path_is_the_bundle_path_only_under_contents_macos_data()

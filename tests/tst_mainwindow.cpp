@@ -62,8 +62,8 @@ private slots:
     void fatal_show_error_ends_with_status_1_after_the_box();
     void failed_update_stops_both_timers_and_reports_fatally();
     void failed_first_update_without_debounce_timer_reports_fatally();
-    void born_on_a_skipped_midnight_counts_from_the_first_hour_data();
-    void born_on_a_skipped_midnight_counts_from_the_first_hour();
+    void born_on_a_skipped_or_doubled_midnight_counts_from_the_first_moment_data();
+    void born_on_a_skipped_or_doubled_midnight_counts_from_the_first_moment();
 };
 
 void MainWindowTest::centring_floors_and_tests_the_edges_data()
@@ -286,35 +286,64 @@ void MainWindowTest::failed_first_update_without_debounce_timer_reports_fatally(
     QCOMPARE(recorded_exit_status(), 1);
 }
 
-void MainWindowTest::born_on_a_skipped_midnight_counts_from_the_first_hour_data()
+void MainWindowTest::born_on_a_skipped_or_doubled_midnight_counts_from_the_first_moment_data()
 {
     QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("now"); // wall-clock time in the zone, or a UTC time naming the instant
     QTest::addColumn<QString>("birthday");
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("years");
+    const QDateTime noon(_today, QTime(12, 0));
     // From the UTC moment of the day's 01:00 to 2026-07-15 12:00 local, less the offset, plus an hour in
     // summer time; worked out by hand from the zones' transitions.
-    QTest::newRow("Sao Paulo") << QByteArray("America/Sao_Paulo") << "1990-10-21"
+    QTest::newRow("Sao Paulo") << QByteArray("America/Sao_Paulo") << noon << "1990-10-21"
                                << "1,127,660,400"
                                << "35.7";
-    QTest::newRow("Santiago") << QByteArray("America/Santiago") << "1972-10-15"
+    QTest::newRow("Santiago") << QByteArray("America/Santiago") << noon << "1972-10-15"
                               << "1,696,176,000"
                               << "53.7";
-    QTest::newRow("Havana") << QByteArray("America/Havana") << "2024-03-10"
+    QTest::newRow("Havana") << QByteArray("America/Havana") << noon << "2024-03-10"
                             << "74,102,400"
                             << "2.3";
-    QTest::newRow("Tehran") << QByteArray("Asia/Tehran") << "1980-03-21"
+    QTest::newRow("Tehran") << QByteArray("Asia/Tehran") << noon << "1980-03-21"
                             << "1,461,659,400"
                             << "46.3";
+    // Where midnight happened twice, from the first 00:00 (59:59 before the earlier clock's last second):
+    // Havana 2024-11-03 04:00 UT to 2026-07-15 16:00 UT is 53,524,800 s, + 14400 + 3600.
+    QTest::newRow("Havana, two midnights") << QByteArray("America/Havana") << noon << "2024-11-03"
+                                           << "53,542,800"
+                                           << "1.7";
+    // Tehran 1978-08-04 19:00 UT to 2026-07-15 08:30 UT is 1,512,999,000 s, - 12600.
+    QTest::newRow("Tehran, two midnights") << QByteArray("Asia/Tehran") << noon << "1978-08-05"
+                                           << "1,512,986,400"
+                                           << "47.9";
+    // Berlin 1916-09-30 22:00 UT to 2026-07-15 10:00 UT is 3,464,596,800 s, - 7200 + 3600.
+    QTest::newRow("Berlin, two midnights") << QByteArray("Europe/Berlin") << noon << "1916-10-01"
+                                           << "3,464,593,200"
+                                           << "109.8";
+    // Sao Paulo 1950-04-16 02:00 UT to 2026-07-15 15:00 UT is 2,406,200,400 s, + 10800.
+    QTest::newRow("Sao Paulo, two midnights") << QByteArray("America/Sao_Paulo") << noon << "1950-04-16"
+                                              << "2,406,211,200"
+                                              << "76.2";
+    // Havana 2026-11-01 04:00 UT to 04:59:59 UT (00:59:59 CDT) is 3599 s, + 14400 + 3600.
+    QTest::newRow("Havana, born today, 00:59:59 CDT before the clocks go back")
+        << QByteArray("America/Havana") << QDateTime(QDate(2026, 11, 1), QTime(4, 59, 59), Qt::UTC) << "2026-11-01"
+        << "21,599"
+        << "0.0";
 }
 
-void MainWindowTest::born_on_a_skipped_midnight_counts_from_the_first_hour()
+void MainWindowTest::born_on_a_skipped_or_doubled_midnight_counts_from_the_first_moment()
 {
     QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, now);
     QFETCH(QString, birthday);
     QFETCH(QString, seconds);
     QFETCH(QString, years);
     const ZoneScope in_zone(zone);
+    if (now.timeSpec() == Qt::UTC)
+        set_clock([now] { return now.toLocalTime(); });
+    else
+        fix_clock(now.date(), now.time());
     QVERIFY(std::setlocale(LC_NUMERIC, "en_US.UTF-8"));
     use_fresh_store(QTest::currentTestFunction());
     QSettings().setValue("General/Birthday", birthday);

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QStorageInfo>
 #include <csignal>
 #include <unistd.h>
 
@@ -59,44 +58,6 @@ public:
     QTemporaryDir home;
     QProcess process;
 };
-
-// A tmpfs of its own, mounted for the test's lifetime where the test may mount one (as root).
-class SmallDisk
-{
-public:
-    explicit SmallDisk(int kib)
-    {
-        problem = mount_tmpfs(dir.path(), QStringLiteral("size=%1k").arg(kib));
-        mounted = problem.isEmpty();
-    }
-    ~SmallDisk()
-    {
-        if (mounted)
-            run_to_end(QStringLiteral("umount"), {dir.path()});
-    }
-    Q_DISABLE_COPY_MOVE(SmallDisk)
-
-    qint64 free_bytes() const { return QStorageInfo(dir.path()).bytesAvailable(); }
-
-    // Fills the disk with a file until exactly bytes are left free.
-    bool leave_free(qint64 bytes)
-    {
-        QFile filler(dir.filePath("filler"));
-        const qint64 excess = free_bytes() - bytes;
-        return excess >= 0 && filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(excess, 'f')) == excess &&
-               filler.flush() && free_bytes() == bytes;
-    }
-
-    QTemporaryDir dir;
-    bool mounted = false;
-    QString problem;
-};
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -159,16 +120,21 @@ void ProcessTest::unsupported_locale_fails_before_any_window()
 void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole_data()
 {
     QTest::addColumn<int>("free_kib");
+    QTest::addColumn<bool>("linked"); // the settings file is a link, on a disk with room, to the file on the small one
     QTest::addColumn<bool>("written");
-    QTest::newRow("0 KiB free") << 0 << false;
-    QTest::newRow("4 KiB free") << 4 << false;
-    QTest::newRow("8 KiB free") << 8 << false;
-    QTest::newRow("room enough") << -1 << true;
+    QTest::newRow("0 KiB free") << 0 << false << false;
+    QTest::newRow("4 KiB free") << 4 << false << false;
+    QTest::newRow("8 KiB free") << 8 << false << false;
+    QTest::newRow("room enough") << -1 << false << true;
+    QTest::newRow("linked, 0 KiB free") << 0 << true << false;
+    QTest::newRow("linked, 8 KiB free") << 8 << true << false;
+    QTest::newRow("linked, room enough") << -1 << true << true;
 }
 
 void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole()
 {
     QFETCH(int, free_kib);
+    QFETCH(bool, linked);
     QFETCH(bool, written);
     SmallDisk disk(128);
     if (!disk.mounted)
@@ -185,20 +151,24 @@ void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole()
         fixture.setValue("General/Sex", "female"); // a start normalises it, when it can write
         fixture.setValue("General/PdfName", "/tmp/" + QStringLiteral("a folder with a long name/").repeated(340));
     }
-    const QByteArray before = contents(file);
+    const QByteArray before = file_contents(file);
     QVERIFY(before.size() > 8 * 1024);
+    QTemporaryDir link_home;
+    const QString link = link_home.filePath(_author + '/' + _app_name + ".conf");
+    if (linked)
+        QVERIFY(QDir().mkpath(QFileInfo(link).path()) && QFile::link(file, link));
     if (free_kib >= 0)
         QVERIFY2(disk.leave_free(free_kib * 1024), qPrintable(QString::number(disk.free_bytes())));
 
     QProcessEnvironment config;
-    config.insert("XDG_CONFIG_HOME", disk.dir.path());
+    config.insert("XDG_CONFIG_HOME", linked ? link_home.path() : disk.dir.path());
     Child child({"DEBUG"}, QStringLiteral("C.UTF-8"), config);
-    // The start-up write is flushed once the event loop runs, before the update a second later.
+    // The start-up write is done before the event loop runs, and so before the update a second later.
     QVERIFY2(wait_until([&] { return child.updates() >= 2; }, 15000), child.standard_error().constData());
     ::kill(pid_t(child.process.processId()), SIGINT);
     QVERIFY(ended(child.process));
 
-    const QByteArray after = contents(file);
+    const QByteArray after = file_contents(file);
     if (written) {
         QVERIFY2(after.split('\n').contains("Sex=FEMALE"), after.constData());
         QVERIFY(after.contains("PdfName=/tmp/a folder with a long name/"));
@@ -206,6 +176,11 @@ void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole()
         QCOMPARE(after.size(), before.size());
         QVERIFY(after == before);
     }
+    if (linked)
+        QCOMPARE(QFileInfo(link).symLinkTarget(), file);
+    // Nothing half-written is left behind to fill the disk.
+    const QDir::Filters every_file = QDir::Files | QDir::Hidden | QDir::System;
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), QStringList{_app_name + ".conf"});
     QVERIFY2(!QFile::exists(child.home.filePath("Hourwell.log")), "nothing is reported");
 }
 

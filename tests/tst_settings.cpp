@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/placement.h"
 #include "app/platform.h"
+#include "app/settings_file.h"
 #include "app/store_limits.h"
 #include "tests/testsupport.h"
 
@@ -57,10 +58,10 @@ private slots:
     void rejected_font_string_keeps_the_default_font();
     void stored_font_is_taken_up_to_its_limits_data();
     void stored_font_is_taken_up_to_its_limits();
-    void write_fits_with_the_new_file_a_lock_and_a_spare_block_data();
-    void write_fits_with_the_new_file_a_lock_and_a_spare_block();
-    void file_bound_holds_for_the_costliest_characters_data();
-    void file_bound_holds_for_the_costliest_characters();
+    void immediate_write_stores_every_key_as_qt_reads_it();
+    void writes_in_quick_succession_are_each_read_back();
+    void write_on_a_filling_disk_leaves_the_old_file_whole_data();
+    void write_on_a_filling_disk_leaves_the_old_file_whole();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
     void corrupt_file_starts_with_defaults_and_is_normalised();
     void two_delayed_writes_500_ms_apart_write_once_after_the_second();
@@ -194,6 +195,8 @@ void SettingsTest::rejected_font_string_keeps_the_default_font_data()
                                                        << "";
     QTest::newRow("family far longer than a font's") << QString(5000, 'F') + ",12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
                                                      << "";
+    QTest::newRow("letter spacing far beyond any font's") << "Serif,12,-1,5,400,0,0,0,0,0,0,0,1e9,0,0,1"
+                                                          << "";
 }
 
 void SettingsTest::rejected_font_string_keeps_the_default_font()
@@ -204,9 +207,12 @@ void SettingsTest::rejected_font_string_keeps_the_default_font()
     QSettings().setValue("General/fontString", text);
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    // The window makes its font the application's, so the font to keep is the one from before.
+    const QFont start_up = QApplication::font();
     MainWindow w;
-    QCOMPARE(w.font, QApplication::font());
-    QCOMPARE(stored("General/fontString").toString(), QApplication::font().toString());
+    QCOMPARE(w.font, start_up);
+    QCOMPARE(QApplication::font(), start_up);
+    QCOMPARE(stored("General/fontString").toString(), start_up.toString());
 }
 
 void SettingsTest::stored_font_is_taken_up_to_its_limits_data()
@@ -230,6 +236,20 @@ void SettingsTest::stored_font_is_taken_up_to_its_limits_data()
     QTest::newRow("family a character longer") << font_text(QString(1025, 'F'), "12", "-1") << false << 0;
     QTest::newRow("family of 20 MB") << font_text(QString(20'000'000, 'F'), "12", "-1") << false << 0;
     QTest::newRow("not a font description") << "Serif,12,x" << false << 1;
+    // The spacing type (0 per cent, 1 pixels), the letter spacing and the word spacing.
+    const auto spaced = [](const QString &type, const QString &letter, const QString &word) {
+        return QStringLiteral("Serif,12,-1,5,400,0,0,0,0,0,0,") + type + ',' + letter + ',' + word +
+               QStringLiteral(",0,1");
+    };
+    QTest::newRow("spacing at the limits") << spaced("1", "1024", "1024") << true << 0;
+    QTest::newRow("spacing at the limits below zero") << spaced("1", "-1024", "-1024") << true << 0;
+    QTest::newRow("letter spacing 1e9 per cent") << spaced("0", "1e9", "0") << false << 0;
+    QTest::newRow("letter spacing 1e9 pixels") << spaced("1", "1e9", "0") << false << 0;
+    QTest::newRow("word spacing 1e9") << spaced("0", "0", "1e9") << false << 0;
+    QTest::newRow("letter spacing just beyond in per cent") << spaced("0", "1024.5", "0") << false << 0;
+    QTest::newRow("letter spacing just below the limit in pixels") << spaced("1", "-1025", "0") << false << 0;
+    QTest::newRow("word spacing just beyond") << spaced("1", "0", "1025") << false << 0;
+    QTest::newRow("spacing not a number") << spaced("1", "nan", "nan") << false << 0;
 }
 
 void SettingsTest::stored_font_is_taken_up_to_its_limits()
@@ -247,66 +267,132 @@ void SettingsTest::stored_font_is_taken_up_to_its_limits()
     QVERIFY(!taken || valid);
 }
 
-void SettingsTest::write_fits_with_the_new_file_a_lock_and_a_spare_block_data()
+// Qt keeps every settings file it has read in memory and answers from there, so a file is read back under a
+// name Qt has not seen.
+QVariantMap read_back(const QString &file)
 {
-    QTest::addColumn<qint64>("available");
-    QTest::addColumn<qint64>("block");
-    QTest::addColumn<qint64>("file_bytes");
-    QTest::addColumn<bool>("fits");
-    QTest::newRow("free space unknown") << qint64(-1) << qint64(4096) << qint64(1'000'000) << true;
-    QTest::newRow("nothing free") << qint64(0) << qint64(4096) << qint64(300) << false;
-    QTest::newRow("empty file in two blocks") << qint64(8192) << qint64(4096) << qint64(0) << true;
-    QTest::newRow("empty file a byte short") << qint64(8191) << qint64(4096) << qint64(0) << false;
-    QTest::newRow("one byte takes a block") << qint64(12288) << qint64(4096) << qint64(1) << true;
-    QTest::newRow("one byte a byte short") << qint64(12287) << qint64(4096) << qint64(1) << false;
-    QTest::newRow("a whole block") << qint64(12288) << qint64(4096) << qint64(4096) << true;
-    QTest::newRow("a byte past a block") << qint64(12288) << qint64(4096) << qint64(4097) << false;
-    QTest::newRow("block size unknown counts 4096") << qint64(12288) << qint64(0) << qint64(1) << true;
-    QTest::newRow("block size unknown a byte short") << qint64(12287) << qint64(-1) << qint64(1) << false;
-    QTest::newRow("large blocks") << qint64(3 * 65536) << qint64(65536) << qint64(300) << true;
-    QTest::newRow("large blocks a byte short") << qint64(3 * 65536 - 1) << qint64(65536) << qint64(300) << false;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.conf"));
+    if (!QFile::copy(file, copy))
+        return {};
+    const QSettings settings(copy, QSettings::IniFormat);
+    QVariantMap values;
+    for (const QString &key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
 }
 
-void SettingsTest::write_fits_with_the_new_file_a_lock_and_a_spare_block()
+void SettingsTest::immediate_write_stores_every_key_as_qt_reads_it()
 {
-    QFETCH(qint64, available);
-    QFETCH(qint64, block);
-    QFETCH(qint64, file_bytes);
-    QFETCH(bool, fits);
-    QCOMPARE(settings_write_fits(available, block, file_bytes), fits);
-}
-
-void SettingsTest::file_bound_holds_for_the_costliest_characters_data()
-{
-    QTest::addColumn<QString>("pdf_name");
-    QTest::addColumn<QString>("family");
-    QTest::newRow("control characters") << QString(3000, QChar(0x1f)) << QString(1000, QChar(0x01));
-    QTest::newRow("quotes and backslashes") << QString(3000, '"') << QString(1000, '\\');
-    QTest::newRow("three-byte characters") << QString(3000, QChar(0x20ac)) << QString(1000, QChar(0x4e2d));
-    QTest::newRow("lone surrogates") << QString(3000, QChar(0xd800)) << QString(1000, QChar(0xdfff));
-    QTest::newRow("ordinary path") << QDir::homePath() + "/Documents/report.pdf"
-                                   << "DejaVu Sans";
-}
-
-void SettingsTest::file_bound_holds_for_the_costliest_characters()
-{
-    QFETCH(QString, pdf_name);
-    QFETCH(QString, family);
-    const QString file = use_fresh_store(QTest::currentDataTag());
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    QSettings().setValue("Other/Kept", QStringList({"a", "list"})); // a key the program does not know stays
     MainWindow w;
-    w.settings->sync();
-    const qint64 old_bytes = QFileInfo(file).size();
-    QVERIFY(old_bytes > 0);
-    w.pdf_dir_and_file_name = pdf_name;
-    w.font = QFont(family, 12);
+    w.move(321, 123);
+    w.resize(456, 654);
+    w.show_first_help = false;
+    w.dateEditBirthdate->setDate(QDate(2000, 2, 29));
+    w.radioButtonFemale->setChecked(true);
+    w.pdf_dir_and_file_name = QStringLiteral("/tmp/a \"quoted\", b;c=d \\ é ");
+    w.font = QFont(QStringLiteral("DejaVu Serif"), 17);
     QSignalSpy writes(&w, &MainWindow::settings_written);
     w.write_settings();
-    w.settings->sync();
     QCOMPARE(writes.count(), 1);
-    const qint64 written = QFileInfo(file).size();
-    QVERIFY(written > pdf_name.size());
-    const qint64 bound = settings_file_bound(old_bytes, pdf_name.size() + w.font.toString().size());
-    QVERIFY2(written <= bound, qPrintable(QStringLiteral("%1 bytes, bound %2").arg(written).arg(bound)));
+    const QVariantMap stored = read_back(file);
+    QCOMPARE(stored.value("MainWindow/Position").toPoint(), QPoint(321, 123));
+    QCOMPARE(stored.value("MainWindow/Size").toSize(), QSize(456, 654));
+    QCOMPARE(stored.value("General/ShowHelp").toString(), QStringLiteral("false"));
+    QCOMPARE(stored.value("General/SettingsFileVersion").toString(), QStringLiteral("2.0"));
+    QCOMPARE(stored.value("General/Birthday").toString(), QStringLiteral("2000-02-29"));
+    QCOMPARE(stored.value("General/Sex").toString(), QStringLiteral("FEMALE"));
+    QCOMPARE(stored.value("General/PdfName").toString(), w.pdf_dir_and_file_name);
+    QCOMPARE(stored.value("General/fontString").toString(), w.font.toString());
+    QCOMPARE(stored.value("Other/Kept").toStringList(), QStringList({"a", "list"}));
+    QCOMPARE(stored.size(), 9);
+    // The program's own store has taken in the new file too.
+    QCOMPARE(QSettings().value("General/PdfName").toString(), w.pdf_dir_and_file_name);
+    // Nothing is left beside it: no scratch copy, new file or lock.
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".*"}, QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
+void SettingsTest::writes_in_quick_succession_are_each_read_back()
+{
+    // A disk in memory, where a write takes less time than the clock that stamps files needs to move on.
+    SmallDisk disk(256);
+    if (!disk.mounted)
+        QSKIP(qPrintable(disk.problem));
+    const QString file = disk.dir.filePath(QStringLiteral("Hourwell.conf"));
+    QSettings view(file, QSettings::IniFormat);
+    for (int i = 0; i < 50; ++i) {
+        const QPoint where(100 + 100 * (i % 2), 100); // files of one size
+        QVERIFY(replace_settings_file(file, {{"MainWindow/Position", where}}));
+        view.sync();
+        QCOMPARE(view.value("MainWindow/Position").toPoint(), where);
+    }
+}
+
+void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole_data()
+{
+    QTest::addColumn<int>("free_kib");      // left free before the write; -1: room enough
+    QTest::addColumn<bool>("fill_between"); // the disk fills once the new text is ready, before it is written
+    QTest::addColumn<bool>("linked");       // the path is a link, on a disk with room, to the file on the small one
+    QTest::addColumn<bool>("written");
+    QTest::newRow("room enough") << -1 << false << false << true;
+    QTest::newRow("8 KiB free for a file of 6 KB") << 8 << false << false << false;
+    // Room for Qt's new text to begin: Qt leaves it empty, or cuts it off where the disk is full, and says nothing.
+    QTest::newRow("12 KiB free for a file of 6 KB") << 12 << false << false << false;
+    QTest::newRow("16 KiB free for a file of 6 KB") << 16 << false << false << false;
+    QTest::newRow("disk filled between the new text and its file") << -1 << true << false << false;
+    QTest::newRow("linked, room enough") << -1 << false << true << true;
+    QTest::newRow("linked, 16 KiB free for a file of 6 KB") << 16 << false << true << false;
+    QTest::newRow("linked, disk filled between the new text and its file") << -1 << true << true << false;
+}
+
+void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole()
+{
+    QFETCH(int, free_kib);
+    QFETCH(bool, fill_between);
+    QFETCH(bool, linked);
+    QFETCH(bool, written);
+    SmallDisk disk(64);
+    if (!disk.mounted)
+        QSKIP(qPrintable(disk.problem));
+    const QString file = disk.dir.filePath(QStringLiteral("store/Hourwell.conf"));
+    const QString long_name = QStringLiteral("/tmp/") + QStringLiteral("a long folder name/").repeated(300);
+    {
+        QSettings fixture(file, QSettings::IniFormat);
+        fixture.setValue("General/Birthday", "1990-05-17");
+        fixture.setValue("General/PdfName", long_name);
+        fixture.setValue("General/Sex", "MALE");
+    }
+    const QByteArray before = file_contents(file);
+    QVERIFY(before.size() > 5000 && before.size() < 8192);
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("Hourwell.conf"));
+    QVERIFY(!linked || QFile::link(file, link));
+    if (free_kib >= 0)
+        QVERIFY2(disk.leave_free(free_kib * 1024), qPrintable(QString::number(disk.free_bytes())));
+    bool filled = false;
+    const auto fill = [&] { filled = disk.leave_free(0); };
+
+    const bool done = replace_settings_file(linked ? link : file, {{"General/Sex", "FEMALE"}},
+                                            fill_between ? std::function<void()>(fill) : std::function<void()>());
+    QCOMPARE(filled, fill_between);
+    QCOMPARE(done, written);
+    if (written) {
+        const QVariantMap stored = read_back(file);
+        QCOMPARE(stored.value("General/Sex").toString(), QStringLiteral("FEMALE"));
+        QCOMPARE(stored.value("General/PdfName").toString(), long_name);
+        QCOMPARE(stored.value("General/Birthday").toString(), QStringLiteral("1990-05-17"));
+        QCOMPARE(stored.size(), 3);
+    } else {
+        QCOMPARE(file_contents(file).size(), before.size());
+        QVERIFY(file_contents(file) == before);
+    }
+    QVERIFY(!linked || QFileInfo(link).symLinkTarget() == file);
+    const QDir::Filters every_file = QDir::Files | QDir::Hidden | QDir::System;
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), {QStringLiteral("Hourwell.conf")});
+    QCOMPARE(QDir(elsewhere.path()).entryList(every_file), linked ? QStringList{"Hourwell.conf"} : QStringList());
 }
 
 void SettingsTest::corrupt_file_starts_with_defaults_and_is_normalised_data()

@@ -163,6 +163,7 @@ private slots:
     void about_box_shows_title_with_version_and_about_text();
 
     void removal_removes_folders_files_and_links_but_not_what_links_point_to();
+    void removal_of_a_linked_folder_removes_only_the_link_data();
     void removal_of_a_linked_folder_removes_only_the_link();
     void removal_goes_on_past_an_entry_it_cannot_remove();
     void folder_swapped_for_a_link_during_the_removal_leaves_the_outside_alone_data();
@@ -302,11 +303,20 @@ void TestUninstall::removal_removes_folders_files_and_links_but_not_what_links_p
     QCOMPARE(entries_beneath(outside_dir), QStringList{QStringLiteral("kept.txt")});
 }
 
+void TestUninstall::removal_of_a_linked_folder_removes_only_the_link_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("the link's name") << QString();
+    QTest::newRow("with a trailing slash") << QStringLiteral("/");
+    QTest::newRow("with two trailing slashes") << QStringLiteral("//");
+}
+
 void TestUninstall::removal_of_a_linked_folder_removes_only_the_link()
 {
+    QFETCH(QString, ending);
     const QString link = apps + QStringLiteral("/linked.app");
     make_link(outside_dir, link);
-    QVERIFY(remove_recursively(link));
+    QVERIFY(remove_recursively(link + ending));
     QVERIFY(!entry_exists(link));
     QCOMPARE(entries_beneath(outside_dir), QStringList{QStringLiteral("kept.txt")});
 }

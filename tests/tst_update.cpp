@@ -32,7 +32,8 @@ private slots:
 void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
 {
     QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<QDateTime>("now_local"); // wall-clock time in the zone
+    // Wall-clock time in the zone; a UTC time names the instant, for a wall-clock time that happened twice.
+    QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QDate>("birth");
     QTest::addColumn<qint64>("age");
     // 10 days and 12 hours elapsed = 907200 s
@@ -79,20 +80,51 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
         << from_first_moment(QDateTime(QDate(1980, 3, 20), QTime(20, 30)),
                              QDateTime(QDate(2026, 7, 15), QTime(8, 30))) -
                12600;
+    // Born on a day whose midnight happened twice, the clocks going back from 01:00 to 00:00: the day starts at
+    // the first 00:00, 59:59 before the earlier clock's last second as the zone's transitions give it.
+    // Havana: 2024-11-03 04:59:59 UT = 00:59:59 CDT (-04), so the first 00:00 is 04:00 UT.
+    QTest::newRow("Havana 2024-11-03 with two midnights, now -04 in summer time")
+        << QByteArray("America/Havana") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(2024, 11, 3)
+        << from_first_moment(QDateTime(QDate(2024, 11, 3), QTime(4, 0)), QDateTime(QDate(2026, 7, 15), QTime(16, 0))) +
+               14400 + 3600;
+    // Tehran: 1978-08-04 19:59:59 UT = 08-05 00:59:59 +05, so the first 00:00 is 08-04 19:00 UT.
+    QTest::newRow("Tehran 1978-08-05 with two midnights, now +03:30")
+        << QByteArray("Asia/Tehran") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1978, 8, 5)
+        << from_first_moment(QDateTime(QDate(1978, 8, 4), QTime(19, 0)), QDateTime(QDate(2026, 7, 15), QTime(8, 30))) -
+               12600;
+    // Berlin: 1916-09-30 22:59:59 UT = 10-01 00:59:59 CEST (+02), so the first 00:00 is 09-30 22:00 UT.
+    QTest::newRow("Berlin 1916-10-01 with two midnights, now +02 in summer time")
+        << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1916, 10, 1)
+        << from_first_moment(QDateTime(QDate(1916, 9, 30), QTime(22, 0)), QDateTime(QDate(2026, 7, 15), QTime(10, 0))) -
+               7200 + 3600;
+    // Sao Paulo: 1950-04-16 02:59:59 UT = 00:59:59 -02, so the first 00:00 is 02:00 UT.
+    QTest::newRow("Sao Paulo 1950-04-16 with two midnights, now -03")
+        << QByteArray("America/Sao_Paulo") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1950, 4, 16)
+        << from_first_moment(QDateTime(QDate(1950, 4, 16), QTime(2, 0)), QDateTime(QDate(2026, 7, 15), QTime(15, 0))) +
+               10800;
+    // Havana: 2026-11-01 04:59:59 UT = 00:59:59 CDT, the first 00:00 is 04:00 UT. Within the first hour the age
+    // is its seconds plus 14400 + 3600; counted from the second 00:00 it would be an hour less.
+    QTest::newRow("Havana born today, first instant of two midnights")
+        << QByteArray("America/Havana") << QDateTime(QDate(2026, 11, 1), QTime(4, 0), Qt::UTC) << QDate(2026, 11, 1)
+        << qint64(0 + 14400 + 3600);
+    QTest::newRow("Havana born today, 00:59:59 CDT before the clocks go back")
+        << QByteArray("America/Havana") << QDateTime(QDate(2026, 11, 1), QTime(4, 59, 59), Qt::UTC)
+        << QDate(2026, 11, 1) << qint64(3599 + 14400 + 3600);
 }
 
 void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset()
 {
     QFETCH(QByteArray, zone);
-    QFETCH(QDateTime, now_local);
+    QFETCH(QDateTime, now);
     QFETCH(QDate, birth);
     QFETCH(qint64, age);
     const QTimeZone tz(zone);
     QVERIFY2(tz.isValid(), zone.constData());
-    QCOMPARE(age_in_seconds(QDateTime(now_local.date(), now_local.time(), tz), birth), age);
+    const bool instant = now.timeSpec() == Qt::UTC;
+    QCOMPARE(age_in_seconds(instant ? now.toTimeZone(tz) : QDateTime(now.date(), now.time(), tz), birth), age);
     // The program's own path: local time in the process's zone.
     const ZoneScope in_zone(zone);
-    QCOMPARE(age_in_seconds(QDateTime(now_local.date(), now_local.time()), birth), age);
+    QCOMPARE(age_in_seconds(instant ? now.toLocalTime() : QDateTime(now.date(), now.time()), birth), age);
 }
 
 void UpdateArithmeticTest::numbers_are_grouped_and_pointed_by_the_locale_data()

@@ -1,0 +1,29 @@
+// SPDX-FileCopyrightText: 2026 Hourwell developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The one way the program writes its settings file. Qt 6.4's own write can leave the file empty or cut off
+// on a full disk and still report success, so the new file is made and checked beside the old one and only
+// then put in its place: at every moment the file on disk is either the old one whole or the new one whole.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <utility>
+
+namespace hourwell {
+
+using SettingsValues = QList<std::pair<QString, QVariant>>;
+
+// The file that a settings path names: the final target when the path is a symbolic link, so that the link
+// stays a link, else the path itself; always absolute.
+QString settings_target(const QString &path);
+
+// Writes the settings file at path in Qt's INI format: the keys it holds now, with values set over them.
+// False when the new file could not be written whole; the old file is then untouched and nothing is left
+// behind. Tests may pass before_writing, which runs once the new text is ready, before it is written out.
+bool replace_settings_file(const QString &path, const SettingsValues &values,
+                           const std::function<void()> &before_writing = {});
+
+} // namespace hourwell
