@@ -26,19 +26,27 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Qt's INI text of the file at target with values set over its keys, and the keys it holds. Qt makes it in a
-// scratch copy beside the target, and may cut it off without a word there: the caller checks it.
-QByteArray ini_text(const QString &target, const SettingsValues &values, QStringList *keys)
+// Qt's INI text of the settings at path with values set over them, and the keys it holds. Qt makes it in a
+// scratch file beside the target, and may cut it off there without a word: the caller checks it.
+QByteArray ini_text(const QString &path, const QString &target, const SettingsValues &values, QStringList *keys)
 {
-    const QByteArray old = contents(target);
     QTemporaryFile scratch(target + QStringLiteral(".XXXXXX"));
-    if (!scratch.open() || scratch.write(old) != old.size() || !scratch.flush())
+    if (!scratch.open())
         return {};
     scratch.close();
     {
+        // The other keys come from the program's own reading of the file, whose values Qt shares, not copies:
+        // a damaged file can hold a very long one.
+        const QSettings current(path, QSettings::IniFormat);
         QSettings ini(scratch.fileName(), QSettings::IniFormat);
-        for (const auto &[key, value] : values)
+        QSet<QString> own;
+        for (const auto &[key, value] : values) {
             ini.setValue(key, value);
+            own.insert(key);
+        }
+        for (const QString &key : current.allKeys())
+            if (!own.contains(key))
+                ini.setValue(key, current.value(key));
         ini.sync();
         // A format error only says that Qt read what it could of a damaged file, as the program does.
         if (ini.status() == QSettings::AccessError)
@@ -150,7 +158,7 @@ bool replace_settings_file(const QString &path, const SettingsValues &values,
     if (!QDir().mkpath(folder))
         return false;
     QStringList keys;
-    const QByteArray text = ini_text(target, values, &keys);
+    const QByteArray text = ini_text(path, target, values, &keys);
     if (text.isEmpty())
         return false;
     if (before_writing)

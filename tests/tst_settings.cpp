@@ -338,13 +338,12 @@ void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole_data()
     QTest::addColumn<bool>("linked");       // the path is a link, on a disk with room, to the file on the small one
     QTest::addColumn<bool>("written");
     QTest::newRow("room enough") << -1 << false << false << true;
+    QTest::newRow("4 KiB free for a file of 6 KB") << 4 << false << false << false;
+    // Room for Qt's lock file and a part of its new text, which Qt then cuts off at 4 KiB and says nothing.
     QTest::newRow("8 KiB free for a file of 6 KB") << 8 << false << false << false;
-    // Room for Qt's new text to begin: Qt leaves it empty, or cuts it off where the disk is full, and says nothing.
-    QTest::newRow("12 KiB free for a file of 6 KB") << 12 << false << false << false;
-    QTest::newRow("16 KiB free for a file of 6 KB") << 16 << false << false << false;
     QTest::newRow("disk filled between the new text and its file") << -1 << true << false << false;
     QTest::newRow("linked, room enough") << -1 << false << true << true;
-    QTest::newRow("linked, 16 KiB free for a file of 6 KB") << 16 << false << true << false;
+    QTest::newRow("linked, 8 KiB free for a file of 6 KB") << 8 << false << true << false;
     QTest::newRow("linked, disk filled between the new text and its file") << -1 << true << true << false;
 }
 
