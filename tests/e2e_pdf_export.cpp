@@ -63,12 +63,6 @@ QString wait_for_box_after(const QString &save_dialog)
     return question;
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestPdfExport : public QObject
@@ -165,7 +159,7 @@ void TestPdfExport::name_completed_to_an_existing_file_is_replaced_only_after_ye
         if (answer == QStringLiteral("y")) {
             QCOMPARE(stored, pdf);
         } else {
-            QCOMPARE(contents(pdf), earlier);
+            QCOMPARE(file_contents(pdf), earlier);
             QCOMPARE(stored, earlier_export);
         }
         QCOMPARE(QDir(home->path()).entryList({QStringLiteral("*.pdf")}), QStringList{QStringLiteral("report.pdf")});
