@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -166,9 +167,8 @@ bool replace_settings_file(const QString &path, const SettingsValues &values,
     const QString written = write_new_file(target, text);
     if (written.isEmpty())
         return false;
-    const QByteArray target_name = QFile::encodeName(target);
     if (contents(written) != text || !holds_every_key(written, text, keys) ||
-        ::rename(QFile::encodeName(written).constData(), target_name.constData()) != 0) {
+        ::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(written);
         return false;
     }
