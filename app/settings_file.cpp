@@ -141,8 +141,8 @@ void sync_folder(const QString &folder)
     }
 }
 
-} // namespace
-
+// The file that a settings path names: the final target when the path is a symbolic link, so that the link
+// stays a link, else the path itself; always absolute.
 QString settings_target(const QString &path)
 {
     QFileInfo info(path);
@@ -150,6 +150,8 @@ QString settings_target(const QString &path)
         info.setFile(info.symLinkTarget());
     return info.absoluteFilePath();
 }
+
+} // namespace
 
 bool replace_settings_file(const QString &path, const SettingsValues &values,
                            const std::function<void()> &before_writing)

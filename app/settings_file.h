@@ -16,10 +16,6 @@ namespace hourwell {
 
 using SettingsValues = QList<std::pair<QString, QVariant>>;
 
-// The file that a settings path names: the final target when the path is a symbolic link, so that the link
-// stays a link, else the path itself; always absolute.
-QString settings_target(const QString &path);
-
 // Writes the settings file at path in Qt's INI format: the keys it holds now, with values set over them.
 // False when the new file could not be written whole; the old file is then untouched and nothing is left
 // behind. Tests may pass before_writing, which runs once the new text is ready, before it is written out.

@@ -61,31 +61,6 @@ QByteArray file_contents(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-SmallDisk::SmallDisk(int kib)
-{
-    problem = mount_tmpfs(dir.path(), QStringLiteral("size=%1k").arg(kib));
-    mounted = problem.isEmpty();
-}
-
-SmallDisk::~SmallDisk()
-{
-    if (mounted)
-        run_to_end(QStringLiteral("umount"), {dir.path()});
-}
-
-qint64 SmallDisk::free_bytes() const
-{
-    return QStorageInfo(dir.path()).bytesAvailable();
-}
-
-bool SmallDisk::leave_free(qint64 bytes)
-{
-    QFile filler(dir.filePath("filler"));
-    const qint64 excess = free_bytes() - bytes;
-    return excess >= 0 && filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(excess, 'f')) == excess &&
-           filler.flush() && free_bytes() == bytes;
-}
-
 QProcessEnvironment child_environment(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -181,6 +156,31 @@ QString mount_tmpfs(const QString &dir, const QString &options)
     if (!run.finished || run.exit_code != 0)
         return QStringLiteral("cannot mount a tmpfs: ") + run.errors.trimmed();
     return {};
+}
+
+SmallDisk::SmallDisk(int kib)
+{
+    problem = mount_tmpfs(dir.path(), QStringLiteral("size=%1k").arg(kib));
+    mounted = problem.isEmpty();
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted)
+        run_to_end(QStringLiteral("umount"), {dir.path()});
+}
+
+qint64 SmallDisk::free_bytes() const
+{
+    return QStorageInfo(dir.path()).bytesAvailable();
+}
+
+bool SmallDisk::leave_free(qint64 bytes)
+{
+    QFile filler(dir.filePath("filler"));
+    const qint64 excess = free_bytes() - bytes;
+    return excess >= 0 && filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(excess, 'f')) == excess &&
+           filler.flush() && free_bytes() == bytes;
 }
 
 ReadOnlyFolder::ReadOnlyFolder(const QString &path) : path(path)

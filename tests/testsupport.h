@@ -39,23 +39,6 @@ QString use_fresh_store(const QString &name);
 // A file's whole contents; empty when it cannot be read.
 QByteArray file_contents(const QString &path);
 
-// A tmpfs of its own, mounted for the test's lifetime where the test may mount one (as root).
-class SmallDisk
-{
-public:
-    explicit SmallDisk(int kib);
-    ~SmallDisk();
-    Q_DISABLE_COPY_MOVE(SmallDisk)
-
-    qint64 free_bytes() const;
-    // Fills the disk with a file until exactly bytes are left free.
-    bool leave_free(qint64 bytes);
-
-    QTemporaryDir dir;
-    bool mounted = false;
-    QString problem; // why it is not mounted
-};
-
 // The environment for running the real binary with its home, settings and working folder in home.
 QProcessEnvironment child_environment(const QString &home);
 // The child's settings file for that home.
@@ -95,6 +78,23 @@ public:
 // Mounts a tmpfs with the given options (as mount -o takes them) on the folder dir; returns why it could not,
 // or nothing once it is mounted. Mounting needs root.
 QString mount_tmpfs(const QString &dir, const QString &options);
+
+// A tmpfs of its own, mounted for the test's lifetime where the test may mount one (as root).
+class SmallDisk
+{
+public:
+    explicit SmallDisk(int kib);
+    ~SmallDisk();
+    Q_DISABLE_COPY_MOVE(SmallDisk)
+
+    qint64 free_bytes() const;
+    // Fills the disk with a file until exactly bytes are left free.
+    bool leave_free(qint64 bytes);
+
+    QTemporaryDir dir;
+    bool mounted = false;
+    QString problem; // why it is not mounted
+};
 
 // A folder that not even root can write into: a tmpfs mounted on it and then made read-only where the test may
 // mount one (as root), else plain permissions, which stop an ordinary user. What lock() finds in it is read-only
