@@ -16,17 +16,58 @@
 #include <climits>
 #include <clocale>
 #include <cwchar>
+#include <limits>
 #include <string>
 
 namespace hourwell {
 
 namespace {
 
-// The earliest moment whose date is day, on now's clock (its time zone, or local time). Where the clocks jumped
-// over midnight, that is the first moment that exists; where they went back across it, 00:00 happened twice and
-// Qt 6.4's startOfDay gives the later one. A second before that it is still the day, on the earlier clock, whose
-// time of day leads back to the first 00:00.
-QDateTime first_moment_of(QDate day, const QDateTime &now)
+// Offsets never exceed a day, so every instant at which a day can begin lies within this of its 00:00 at UTC.
+constexpr qint64 _day_search_margin = 2 * 86400;
+
+QDateTime utc_instant(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+// The zone whose clock now is read on. Local time is the system zone, which follows TZ as the C library does.
+QTimeZone zone_of(const QDateTime &now)
+{
+    switch (now.timeSpec()) {
+    case Qt::TimeZone:
+        return now.timeZone();
+    case Qt::UTC:
+        return QTimeZone::utc();
+    case Qt::OffsetFromUTC:
+        return QTimeZone(now.offsetFromUtc());
+    case Qt::LocalTime:
+        break;
+    }
+    return QTimeZone::systemTimeZone();
+}
+
+// The instant (seconds since the epoch) at which day begins in zone: the earliest second whose local date is
+// day or later. Worked out from the zone's offsets at UTC instants, which are never ambiguous: the day begins
+// either where some offset in effect near it puts 00:00, or at a change of offset that carries the clock
+// past 00:00. Qt 6.4's local startOfDay takes the later of two midnights, rounds a gap's end to a minute and
+// depends on earlier calls, so it is not asked.
+qint64 first_instant_of(QDate day, const QTimeZone &zone)
+{
+    const qint64 midnight = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const QDateTime from = utc_instant(midnight - _day_search_margin);
+    QList<qint64> candidates{midnight - zone.offsetFromUtc(from)};
+    for (const QTimeZone::OffsetData &change : zone.transitions(from, utc_instant(midnight + _day_search_margin)))
+        candidates << change.atUtc.toSecsSinceEpoch() << midnight - change.offsetFromUtc;
+    qint64 first = std::numeric_limits<qint64>::max();
+    for (const qint64 t : std::as_const(candidates))
+        if (t < first && t + zone.offsetFromUtc(utc_instant(t)) >= midnight)
+            first = t;
+    return first;
+}
+
+// Where no zone can be had: Qt's start of day on now's clock, stepped back to the first of two midnights.
+QDateTime first_moment_by_qt(QDate day, const QDateTime &now)
 {
     const QDateTime start = now.timeSpec() == Qt::TimeZone ? day.startOfDay(now.timeZone()) : day.startOfDay();
     const QDateTime before = start.addSecs(-1);
@@ -39,9 +80,15 @@ QDateTime first_moment_of(QDate day, const QDateTime &now)
 
 qint64 age_in_seconds(const QDateTime &now, QDate birth)
 {
-    const qint64 elapsed = first_moment_of(birth, now).secsTo(now);
-    const qint64 dst = now.isDaylightTime() ? 3600 : 0;
-    return elapsed - (now.offsetFromUtc() - dst);
+    const QTimeZone zone = zone_of(now);
+    if (!zone.isValid()) {
+        const qint64 dst = now.isDaylightTime() ? 3600 : 0;
+        return first_moment_by_qt(birth, now).secsTo(now) - (now.offsetFromUtc() - dst);
+    }
+    const qint64 instant = now.toSecsSinceEpoch();
+    const QDateTime utc = utc_instant(instant);
+    const qint64 dst = zone.isDaylightTime(utc) ? 3600 : 0;
+    return instant - first_instant_of(birth, zone) - (zone.offsetFromUtc(utc) - dst);
 }
 
 QString from_process_encoding(const char *text)

@@ -102,6 +102,64 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
         << QByteArray("America/Sao_Paulo") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1950, 4, 16)
         << from_first_moment(QDateTime(QDate(1950, 4, 16), QTime(2, 0)), QDateTime(QDate(2026, 7, 15), QTime(15, 0))) +
                10800;
+    // Set back from just after midnight into the day before, by one hour and by two: the first 00:00 lasted a
+    // minute. St Johns: 1995-10-29 02:30:59 UT = 00:00:59 NDT (-02:30), then 23:01 NST. Goose Bay: 1988-10-30
+    // 02:00:59 UT = 00:00:59 ADDT (-02), then 22:01 AST.
+    QTest::newRow("St Johns 1995-10-29 set back into the day before, now -02:30 in summer time")
+        << QByteArray("America/St_Johns") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1995, 10, 29)
+        << from_first_moment(QDateTime(QDate(1995, 10, 29), QTime(2, 30)),
+                             QDateTime(QDate(2026, 7, 15), QTime(14, 30))) +
+               9000 + 3600;
+    QTest::newRow("Goose Bay 1988-10-30 set back two hours into the day before, now -03 in summer time")
+        << QByteArray("America/Goose_Bay") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1988, 10, 30)
+        << from_first_moment(QDateTime(QDate(1988, 10, 30), QTime(2, 0)), QDateTime(QDate(2026, 7, 15), QTime(15, 0))) +
+               10800 + 3600;
+    // Set back across midnight with no summer time on either side, by 30 minutes and by three hours.
+    // Colombo: 2006-04-14 18:29:59 UT = 04-15 00:29:59 +06, so the first 00:00 is 04-14 18:00 UT.
+    QTest::newRow("Colombo 2006-04-15 set back 30 minutes, now +05:30")
+        << QByteArray("Asia/Colombo") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(2006, 4, 15)
+        << from_first_moment(QDateTime(QDate(2006, 4, 14), QTime(18, 0)), QDateTime(QDate(2026, 7, 15), QTime(6, 30))) -
+               19800;
+    // Casey: 2019-03-16 15:59:59 UT = 03-17 02:59:59 +11, so the first 00:00 is 03-16 13:00 UT.
+    QTest::newRow("Casey 2019-03-17 set back three hours, now +08")
+        << QByteArray("Antarctica/Casey") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(2019, 3, 17)
+        << from_first_moment(QDateTime(QDate(2019, 3, 16), QTime(13, 0)), QDateTime(QDate(2026, 7, 15), QTime(4, 0))) -
+               28800;
+    // Moscow: summer time on both sides, 1918-09-15 20:28:40 UT = 09-16 00:59:59 MDST (+04:31:19), so the first
+    // 00:00 is 09-15 19:28:41 UT.
+    QTest::newRow("Moscow 1918-09-16 set back within summer time, now +03")
+        << QByteArray("Europe/Moscow") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1918, 9, 16)
+        << from_first_moment(QDateTime(QDate(1918, 9, 15), QTime(19, 28, 41)),
+                             QDateTime(QDate(2026, 7, 15), QTime(9, 0))) -
+               10800;
+    // Midnights skipped by a gap that is no whole number of minutes: the day begins where the gap ends.
+    // Monrovia: 1972-01-07 00:44:29 UT = 01-06 23:59:59 MMT, then 00:44:30 GMT.
+    QTest::newRow("Monrovia 1972-01-07 after a gap of 44:30, now GMT")
+        << QByteArray("Africa/Monrovia") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1972, 1, 7)
+        << from_first_moment(QDateTime(QDate(1972, 1, 7), QTime(0, 44, 30)),
+                             QDateTime(QDate(2026, 7, 15), QTime(12, 0)));
+    // Abidjan: 1912-01-01 00:16:07 UT = 1911-12-31 23:59:59 LMT, then 00:16:08 GMT.
+    QTest::newRow("Abidjan 1912-01-01 after a gap of 16:08, now GMT")
+        << QByteArray("Africa/Abidjan") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1912, 1, 1)
+        << from_first_moment(QDateTime(QDate(1912, 1, 1), QTime(0, 16, 8)),
+                             QDateTime(QDate(2026, 7, 15), QTime(12, 0)));
+    // Paramaribo: 1945-10-01 03:40:35 UT = 09-30 23:59:59 PMT, then 00:10:36 -03:30.
+    QTest::newRow("Paramaribo 1945-10-01 after a gap of 10:36, now -03")
+        << QByteArray("America/Paramaribo") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1945, 10, 1)
+        << from_first_moment(QDateTime(QDate(1945, 10, 1), QTime(3, 40, 36)),
+                             QDateTime(QDate(2026, 7, 15), QTime(15, 0))) +
+               10800;
+    // Days that never happened begin where the next day did. Apia: 2011-12-30 09:59:59 UT = 12-29 23:59:59 -10,
+    // then 12-31 00:00 +14. Kwajalein: 1993-08-21 11:59:59 UT = 08-20 23:59:59 -12, then 08-22 00:00 +12.
+    QTest::newRow("Apia 2011-12-30 never happened, now +13")
+        << QByteArray("Pacific/Apia") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(2011, 12, 30)
+        << from_first_moment(QDateTime(QDate(2011, 12, 30), QTime(10, 0)),
+                             QDateTime(QDate(2026, 7, 14), QTime(23, 0))) -
+               46800;
+    QTest::newRow("Kwajalein 1993-08-21 never happened, now +12")
+        << QByteArray("Pacific/Kwajalein") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(1993, 8, 21)
+        << from_first_moment(QDateTime(QDate(1993, 8, 21), QTime(12, 0)), QDateTime(QDate(2026, 7, 15), QTime(0, 0))) -
+               43200;
     // Havana: 2026-11-01 04:59:59 UT = 00:59:59 CDT, the first 00:00 is 04:00 UT. Within the first hour the age
     // is its seconds plus 14400 + 3600; counted from the second 00:00 it would be an hour less.
     QTest::newRow("Havana born today, first instant of two midnights")
