@@ -325,6 +325,21 @@ void MainWindowTest::born_on_a_skipped_or_doubled_midnight_counts_from_the_first
     QTest::newRow("Sao Paulo, two midnights") << QByteArray("America/Sao_Paulo") << noon << "1950-04-16"
                                               << "2,406,211,200"
                                               << "76.2";
+    // St Johns set its clocks back from 00:01 to 23:01: 1995-10-29 02:30 UT to 2026-07-15 14:30 UT is
+    // 969,192,000 s, + 9000 + 3600.
+    QTest::newRow("St Johns, set back into the day before") << QByteArray("America/St_Johns") << noon << "1995-10-29"
+                                                            << "969,204,600"
+                                                            << "30.7";
+    // Where a gap of no whole minutes skipped midnight, from its end: Monrovia 1972-01-07 00:44:30 UT to
+    // 2026-07-15 12:00 UT is 1,720,523,730 s.
+    QTest::newRow("Monrovia, a gap of 44:30") << QByteArray("Africa/Monrovia") << noon << "1972-01-07"
+                                              << "1,720,523,730"
+                                              << "54.5";
+    // A day that never happened begins with the next: Apia 2011-12-30 10:00 UT to 2026-07-14 23:00 UT is
+    // 458,830,800 s, - 46800.
+    QTest::newRow("Apia, a day that never happened") << QByteArray("Pacific/Apia") << noon << "2011-12-30"
+                                                     << "458,784,000"
+                                                     << "14.5";
     // Havana 2026-11-01 04:00 UT to 04:59:59 UT (00:59:59 CDT) is 3599 s, + 14400 + 3600.
     QTest::newRow("Havana, born today, 00:59:59 CDT before the clocks go back")
         << QByteArray("America/Havana") << QDateTime(QDate(2026, 11, 1), QTime(4, 59, 59), Qt::UTC) << "2026-11-01"

@@ -6,10 +6,92 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTimeZone>
+#include <algorithm>
 #include <clocale>
+#include <ctime>
 
 using namespace hourwell;
 using namespace hourwell::test;
+
+namespace {
+
+constexpr qint64 _day = 86400;
+// No zone has changed its clocks twice within four days, so a change is looked for two days at a time.
+constexpr qint64 _change_search_step = 2 * _day;
+
+std::tm c_local_time(qint64 t)
+{
+    const std::time_t at = std::time_t(t);
+    std::tm local = {};
+    localtime_r(&at, &local);
+    return local;
+}
+
+long c_offset_at(qint64 t)
+{
+    return c_local_time(t).tm_gmtoff;
+}
+
+// A stretch of time over which the C library gives one offset from UTC.
+struct Stretch
+{
+    qint64 from;
+    long offset;
+};
+
+// The C library's offsets from UTC in the process's zone between from and to, each change found to the second:
+// looked for a step at a time, then halved down to the second at which the offset changed.
+QList<Stretch> c_library_stretches(qint64 from, qint64 to)
+{
+    QList<Stretch> stretches{{from, c_offset_at(from)}};
+    for (qint64 t = from; t < to;) {
+        const long offset = stretches.last().offset;
+        if (c_offset_at(t + _change_search_step) == offset) {
+            t += _change_search_step;
+            continue;
+        }
+        qint64 same = t, changed = t + _change_search_step;
+        while (changed - same > 1) {
+            const qint64 middle = same + (changed - same) / 2;
+            (c_offset_at(middle) == offset ? same : changed) = middle;
+        }
+        stretches.append({changed, c_offset_at(changed)});
+        t = changed;
+    }
+    return stretches;
+}
+
+// The earliest second whose local date is the day or later, the day given by its 00:00 read as UTC: the first
+// stretch in which the clock reaches that 00:00, at its start or where it comes to it.
+qint64 c_library_first_instant(qint64 midnight, const QList<Stretch> &stretches)
+{
+    for (qsizetype i = 0; i < stretches.size(); ++i) {
+        const qint64 end = i + 1 < stretches.size() ? stretches[i + 1].from : std::numeric_limits<qint64>::max();
+        const qint64 reached = std::max(stretches[i].from, midnight - stretches[i].offset);
+        if (reached < end)
+            return reached;
+    }
+    return std::numeric_limits<qint64>::max();
+}
+
+QDate date_of(qint64 midnight)
+{
+    return QDate(1970, 1, 1).addDays(midnight >= 0 ? midnight / _day : -((-midnight + _day - 1) / _day));
+}
+
+// The zones of the system's database: its zone lines, without the links, which repeat a zone's data.
+QList<QByteArray> system_zones()
+{
+    QFile data(QStringLiteral("/usr/share/zoneinfo/tzdata.zi"));
+    QList<QByteArray> zones;
+    if (data.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : data.readAll().split('\n'))
+            if (line.startsWith("Z "))
+                zones << line.split(' ').value(1);
+    return zones.isEmpty() ? QTimeZone::availableTimeZoneIds() : zones;
+}
+
+} // namespace
 
 class UpdateArithmeticTest : public QObject
 {
@@ -18,6 +100,7 @@ class UpdateArithmeticTest : public QObject
 private slots:
     void age_counts_from_midnight_less_the_utc_offset_data();
     void age_counts_from_midnight_less_the_utc_offset();
+    void day_begins_as_the_c_library_says_in_every_zone();
     void numbers_are_grouped_and_pointed_by_the_locale_data();
     void numbers_are_grouped_and_pointed_by_the_locale();
     void grouping_sizes_repeat_the_last_and_stop_at_char_max_data();
@@ -183,6 +266,44 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset()
     // The program's own path: local time in the process's zone.
     const ZoneScope in_zone(zone);
     QCOMPARE(age_in_seconds(instant ? now.toLocalTime() : QDateTime(now.date(), now.time()), birth), age);
+}
+
+// Every day beside a change of the clocks from 1900 to 2037, in every zone, begins where the C library's local
+// time, read at UTC instants, first reaches it.
+void UpdateArithmeticTest::day_begins_as_the_c_library_says_in_every_zone()
+{
+    const qint64 from = QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 to = QDateTime(QDate(2038, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 now = QDateTime(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    const QList<QByteArray> zones = system_zones();
+    QVERIFY(zones.size() > 300);
+    QStringList wrong;
+    int days = 0;
+    for (const QByteArray &zone : zones) {
+        const ZoneScope in_zone(zone);
+        const std::tm at_now = c_local_time(now);
+        const qint64 offset_rule = at_now.tm_gmtoff - (at_now.tm_isdst > 0 ? 3600 : 0);
+        const QList<Stretch> stretches = c_library_stretches(from, to);
+        for (qsizetype i = 1; i < stretches.size(); ++i) {
+            const qint64 change = stretches[i].from;
+            const QDate before = date_of(change - 1 + stretches[i - 1].offset);
+            const QDate after = date_of(change + stretches[i].offset);
+            for (QDate day = std::min(before, after); day <= std::max(before, after).addDays(1); day = day.addDays(1)) {
+                const qint64 midnight = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+                const qint64 expected = now - c_library_first_instant(midnight, stretches) - offset_rule;
+                const qint64 age = age_in_seconds(QDateTime::fromSecsSinceEpoch(now), day);
+                ++days;
+                if (age != expected)
+                    wrong << QStringLiteral("%1 %2: %3, not %4")
+                                 .arg(QString::fromLatin1(zone), day.toString(Qt::ISODate))
+                                 .arg(age)
+                                 .arg(expected);
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 days: ").arg(wrong.size()).arg(days) +
+                                         wrong.mid(0, 20).join(QStringLiteral("; "))));
+    QVERIFY(days > 50000);
 }
 
 void UpdateArithmeticTest::numbers_are_grouped_and_pointed_by_the_locale_data()
