@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -234,6 +235,8 @@ private slots:
     void export_pdf_completed_to_an_existing_file_asks_before_replacing_it();
     void export_pdf_dialog_starts_at_last_exported_file();
 
+    void print_that_cannot_begin_warns_over_the_window_data();
+    void print_that_cannot_begin_warns_over_the_window();
     void print_cancelled_keeps_no_printer();
     void print_accepted_keeps_choices_that_preview_and_export_leave_alone();
     void preview_opens_maximized_and_modal_with_one_page();
@@ -574,6 +577,54 @@ void TestOutput::export_pdf_dialog_starts_at_last_exported_file()
     w->file_print_pdf();
     QCOMPARE(second.directory, out->path());
     QCOMPARE(second.selected, QStringList{pdf});
+}
+
+void TestOutput::print_that_cannot_begin_warns_over_the_window_data()
+{
+    // The printer's name and output file as the print dialog hands them over; the file relative to the output
+    // folder, where the warning says <file>.
+    QTest::addColumn<QString>("printer_name");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("named printer, no file") << "Office Laser"
+                                            << ""
+                                            << "Print (warning, over the window): Cannot print on Office Laser.";
+    QTest::newRow("place marker in printer name") << "%1 upstairs"
+                                                  << ""
+                                                  << "Print (warning, over the window): Cannot print on %1 upstairs.";
+    QTest::newRow("neither printer name nor file") << ""
+                                                   << ""
+                                                   << "Print (warning, over the window): Cannot print.";
+    QTest::newRow("named printer printing to a file in a missing folder")
+        << "Office Laser"
+        << "gone/printed.pdf"
+        << "Export PDF (warning, over the window): Cannot write the PDF file <file>.";
+}
+
+void TestOutput::print_that_cannot_begin_warns_over_the_window()
+{
+    QFETCH(QString, printer_name);
+    QFETCH(QString, file);
+    QFETCH(QString, warning);
+    const QString path = file.isEmpty() ? QString() : out->filePath(file);
+    // Qt's PDF engine, as a Print gets it where no print server runs, begins only with a file to write. Its name
+    // goes in through the engine: setPrinterName() takes only a printer the print server lists.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!path.isEmpty())
+        printer.setOutputFileName(path);
+    printer.printEngine()->setProperty(QPrintEngine::PPK_PrinterName, printer_name);
+    QVERIFY(printer.isValid());
+    QCOMPARE(printer.printerName(), printer_name);
+    QCOMPARE(printer.outputFileName(), path);
+
+    MessageBoxes boxes(w.get());
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    w->print_(&printer);
+
+    QCOMPARE(boxes.seen, QStringList{warning.replace(QStringLiteral("<file>"), path)});
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(QDir(out->path()).isEmpty());
 }
 
 void TestOutput::print_cancelled_keeps_no_printer()
