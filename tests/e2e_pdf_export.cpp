@@ -6,7 +6,9 @@
 // and the program goes on.
 #include "tests/testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
@@ -61,6 +63,23 @@ QString wait_for_box_after(const QString &save_dialog)
         },
         10000);
     return question;
+}
+
+// The files in dir, and in its subfolders when deep, that hold a PDF or bear one of names, each with its time of
+// change: where an export may have gone instead.
+QStringList pdfs_or_named(const QString &dir, const QStringList &names, bool deep)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden,
+                    deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        QFile f(file.filePath());
+        if (names.contains(file.fileName()) || (f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-"))
+            found << file.filePath() + QStringLiteral(" changed ") + file.lastModified().toString(Qt::ISODateWithMs);
+    }
+    found.sort();
+    return found;
 }
 
 } // namespace
@@ -172,6 +191,16 @@ void TestPdfExport::export_into_a_read_only_folder_warns_and_the_program_goes_on
     if (!locked.problem().isEmpty())
         QSKIP(qPrintable(locked.problem()));
     QVERIFY(locked.lock());
+    // Beside the home folder, the program's working folder and the save dialog's other places, which hold files
+    // of their own.
+    const QStringList names{QStringLiteral("e2e window"), QStringLiteral("e2e window.pdf")};
+    const auto elsewhere = [&] {
+        QStringList found;
+        for (const QString &dir : {QFileInfo(binary_path()).path(), QDir::rootPath(), QDir::tempPath()})
+            found << pdfs_or_named(dir, names, false);
+        return found;
+    };
+    const QStringList elsewhere_before = elsewhere();
     Program app(home->path());
     QVERIFY(app.process.waitForStarted());
     const QString main_window = wait_for_window(QStringLiteral("Hourwell v7.8"));
@@ -198,6 +227,9 @@ void TestPdfExport::export_into_a_read_only_folder_warns_and_the_program_goes_on
     QCOMPARE(app.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.process.exitCode(), 0);
     QVERIFY(QDir(home->filePath(QStringLiteral("locked"))).isEmpty());
+    // Joined, so that a failure names the files.
+    QCOMPARE(pdfs_or_named(home->path(), names, true).join('\n'), QString());
+    QCOMPARE(elsewhere().join('\n'), elsewhere_before.join('\n'));
     QCOMPARE(QSettings(settings_file, QSettings::IniFormat).value("General/PdfName").toString(),
              home->filePath(QStringLiteral("locked/e2e window.pdf")));
 }

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -78,6 +80,15 @@ struct PrintDialogSeen
     int copies = 0;
 };
 
+QAbstractButton *accept_button(const QDialog *dialog)
+{
+    for (const QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>())
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                return button;
+    return nullptr;
+}
+
 // Answers the next print dialog: accepted with output to file_name and the given copies, or cancelled
 // when file_name is empty. What the dialog showed before the answer goes to *seen.
 void answer_print_dialog(const QString &file_name, int copies, PrintDialogSeen *seen)
@@ -93,15 +104,43 @@ void answer_print_dialog(const QString &file_name, int copies, PrintDialogSeen *
         auto *copies_box = dialog->findChild<QSpinBox *>(QStringLiteral("copies"));
         *seen = {true, dialog->printer(), file_edit ? file_edit->text() : QString(),
                  copies_box ? copies_box->value() : -1};
-        if (file_name.isEmpty() || !file_edit || !copies_box) {
+        QAbstractButton *print = accept_button(dialog);
+        if (file_name.isEmpty() || !file_edit || !copies_box || !print) {
             dialog->reject();
             return;
         }
         file_edit->setText(file_name);
         copies_box->setValue(copies);
-        dialog->accept();
+        // Pressed as a user presses it, so that the dialog checks the file first; one it refuses leaves it open.
+        print->click();
+        if (dialog->isVisible())
+            dialog->reject();
     });
 }
+
+// A file that can be appended to but neither replaced nor removed, even by root, while this lives.
+class AppendOnlyFile
+{
+public:
+    explicit AppendOnlyFile(const QString &path) : path(path)
+    {
+        const test::ToolRun run = test::run_to_end(QStringLiteral("chattr"), {QStringLiteral("+a"), path});
+        if (!run.finished || run.exit_code != 0)
+            why_not = QStringLiteral("cannot make a file append-only here: ") + run.errors.trimmed();
+    }
+    ~AppendOnlyFile()
+    {
+        if (why_not.isEmpty())
+            test::run_to_end(QStringLiteral("chattr"), {QStringLiteral("-a"), path});
+    }
+    Q_DISABLE_COPY_MOVE(AppendOnlyFile)
+
+    QString problem() const { return why_not; }
+
+private:
+    QString path;
+    QString why_not;
+};
 
 // Safety stop: a preview that never became modal would otherwise wait for a user forever.
 void close_previews_later(QObject *context)
@@ -234,6 +273,9 @@ private slots:
     void export_pdf_completed_to_an_existing_file_asks_before_replacing_it();
     void export_pdf_dialog_starts_at_last_exported_file();
 
+    void print_that_cannot_begin_warns_over_the_window_data();
+    void print_that_cannot_begin_warns_over_the_window();
+    void print_to_a_file_the_dialog_lets_through_but_that_cannot_be_replaced_warns();
     void print_cancelled_keeps_no_printer();
     void print_accepted_keeps_choices_that_preview_and_export_leave_alone();
     void preview_opens_maximized_and_modal_with_one_page();
@@ -574,6 +616,84 @@ void TestOutput::export_pdf_dialog_starts_at_last_exported_file()
     w->file_print_pdf();
     QCOMPARE(second.directory, out->path());
     QCOMPARE(second.selected, QStringList{pdf});
+}
+
+void TestOutput::print_that_cannot_begin_warns_over_the_window_data()
+{
+    // The printer's name and output file as the print dialog hands them over; the file relative to the output
+    // folder, where the warning says <file>.
+    QTest::addColumn<QString>("printer_name");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("named printer, no file") << "Office Laser"
+                                            << ""
+                                            << "Print (warning, over the window): Cannot print on Office Laser.";
+    QTest::newRow("place marker in printer name") << "%1 upstairs"
+                                                  << ""
+                                                  << "Print (warning, over the window): Cannot print on %1 upstairs.";
+    QTest::newRow("neither printer name nor file") << ""
+                                                   << ""
+                                                   << "Print (warning, over the window): Cannot print.";
+    QTest::newRow("named printer printing to a file in a missing folder")
+        << "Office Laser"
+        << "gone/printed.pdf"
+        << "Export PDF (warning, over the window): Cannot write the PDF file <file>.";
+}
+
+void TestOutput::print_that_cannot_begin_warns_over_the_window()
+{
+    QFETCH(QString, printer_name);
+    QFETCH(QString, file);
+    QFETCH(QString, warning);
+    const QString path = file.isEmpty() ? QString() : out->filePath(file);
+    // Qt's PDF engine, as a Print gets it where no print server runs, begins only with a file to write. Its name
+    // goes in through the engine: setPrinterName() takes only a printer the print server lists.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!path.isEmpty())
+        printer.setOutputFileName(path);
+    printer.printEngine()->setProperty(QPrintEngine::PPK_PrinterName, printer_name);
+    QVERIFY(printer.isValid());
+    QCOMPARE(printer.printerName(), printer_name);
+    QCOMPARE(printer.outputFileName(), path);
+
+    MessageBoxes boxes(w.get());
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    w->print_(&printer);
+
+    QCOMPARE(boxes.seen, QStringList{warning.replace(QStringLiteral("<file>"), path)});
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(QDir(out->path()).isEmpty());
+}
+
+void TestOutput::print_to_a_file_the_dialog_lets_through_but_that_cannot_be_replaced_warns()
+{
+    // The print dialog refuses a file it cannot open for appending, and lets one through after asking to
+    // overwrite it; the PDF engine then fails to replace it.
+    const QString printed = out->filePath(QStringLiteral("append only.pdf"));
+    const QByteArray earlier("an earlier print\n");
+    {
+        QFile f(printed);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(earlier) > 0);
+    }
+    AppendOnlyFile append_only(printed);
+    if (!append_only.problem().isEmpty())
+        QSKIP(qPrintable(append_only.problem()));
+
+    MessageBoxes boxes(w.get());
+    PrintDialogSeen seen;
+    answer_print_dialog(printed, 1, &seen);
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    w->file_print();
+
+    QVERIFY(seen.shown);
+    QCOMPARE(boxes.seen.size(), 2);
+    QVERIFY2(boxes.seen.first().contains(QStringLiteral("already exists")), qPrintable(boxes.seen.first()));
+    QCOMPARE(boxes.seen.last(),
+             QStringLiteral("Export PDF (warning, over the window): Cannot write the PDF file %1.").arg(printed));
+    QCOMPARE(test::file_contents(printed), earlier);
+    QVERIFY(w->printer);
+    QCOMPARE(w->printer->outputFileName(), printed);
 }
 
 void TestOutput::print_cancelled_keeps_no_printer()
