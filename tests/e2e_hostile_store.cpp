@@ -17,18 +17,6 @@ namespace {
 // 210 MB; 45 MB with sizes alone), and far below what a window of a hostile size takes (over 1 GB).
 constexpr qint64 _memory_limit_kib = 300 * 1024;
 
-// The most memory the process has held at once, as the kernel counts it; -1 when it cannot be read.
-qint64 peak_resident_kib(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // The once-a-second updates begun so far, from what a program in DEBUG mode wrote on standard error.
 int updates_in(const QString &errors_file)
 {

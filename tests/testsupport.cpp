@@ -19,6 +19,9 @@
 #include <ctime>
 #include <memory>
 
+// Present only in a build with a sanitizer's allocator.
+extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
+
 namespace hourwell::test {
 
 namespace {
@@ -218,6 +221,25 @@ void ReadOnlyFolder::set_permissions(QFile::Permissions folder, QFile::Permissio
     for (const QFileInfo &file : QDir(path).entryInfoList(QDir::Files | QDir::Hidden))
         QFile::setPermissions(file.filePath(), files);
     QFile::setPermissions(path, folder);
+}
+
+qint64 peak_resident_kib(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+bool reset_peak_resident()
+{
+    if (__sanitizer_purge_allocator)
+        __sanitizer_purge_allocator();
+    QFile clear_refs(QStringLiteral("/proc/self/clear_refs"));
+    return clear_refs.open(QIODevice::WriteOnly) && clear_refs.write("5") == 1 && clear_refs.flush();
 }
 
 bool ended(QProcess &process, int timeout_ms)

@@ -62,6 +62,7 @@ private slots:
     void writes_in_quick_succession_are_each_read_back();
     void write_on_a_filling_disk_leaves_the_old_file_whole_data();
     void write_on_a_filling_disk_leaves_the_old_file_whole();
+    void repeated_writes_of_a_store_with_a_20_mb_value_keep_the_memory_of_the_first();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
     void corrupt_file_starts_with_defaults_and_is_normalised();
     void two_delayed_writes_500_ms_apart_write_once_after_the_second();
@@ -343,7 +344,10 @@ void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole_data()
     QTest::newRow("8 KiB free for a file of 6 KB") << 8 << false << false << false;
     QTest::newRow("disk filled between the new text and its file") << -1 << true << false << false;
     QTest::newRow("linked, room enough") << -1 << false << true << true;
-    QTest::newRow("linked, 8 KiB free for a file of 6 KB") << 8 << false << true << false;
+    // Beside a link the lock lies on the link's disk and the scratch text in the temporary folder, so the room
+    // of the new file is all the small disk needs.
+    QTest::newRow("linked, 8 KiB free: the room of the new file of 6 KB") << 8 << false << true << true;
+    QTest::newRow("linked, 4 KiB free for a file of 6 KB") << 4 << false << true << false;
     QTest::newRow("linked, disk filled between the new text and its file") << -1 << true << true << false;
 }
 
@@ -392,6 +396,35 @@ void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole()
     const QDir::Filters every_file = QDir::Files | QDir::Hidden | QDir::System;
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), {QStringLiteral("Hourwell.conf")});
     QCOMPARE(QDir(elsewhere.path()).entryList(every_file), linked ? QStringList{"Hourwell.conf"} : QStringList());
+}
+
+void SettingsTest::repeated_writes_of_a_store_with_a_20_mb_value_keep_the_memory_of_the_first()
+{
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    {
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        QVERIFY(damaged.write("[General]\nBirthday=1990-05-17\n[Junk]\nValue=" + QByteArray(20'000'000, 'j') + '\n') >
+                0);
+    }
+    QSettings program; // as the window holds its store, taking in each new file
+    // The peak of each write on its own, so that memory a write leaves behind shows in the next one's.
+    const auto write_peak_kib = [&](int i) {
+        if (!reset_peak_resident() || !replace_settings_file(file, {{"MainWindow/Position", QPoint(i, i)}}))
+            return qint64(-1);
+        program.sync();
+        return peak_resident_kib(QCoreApplication::applicationPid());
+    };
+    const qint64 first = write_peak_kib(0);
+    qint64 highest = first;
+    for (int i = 1; i < 10; ++i)
+        highest = std::max(highest, write_peak_kib(i));
+    qInfo("peak resident memory of the first write %lld KiB, of the ten writes %lld KiB", first, highest);
+    QVERIFY(first > 0);
+    QVERIFY2(highest <= first * 5 / 4, qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(first).arg(highest)));
+    QCOMPARE(program.value("MainWindow/Position").toPoint(), QPoint(9, 9));
+    QCOMPARE(program.value("Junk/Value").toString().size(), 20'000'000);
 }
 
 void SettingsTest::corrupt_file_starts_with_defaults_and_is_normalised_data()
