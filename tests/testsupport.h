@@ -38,6 +38,8 @@ QString use_fresh_store(const QString &name);
 
 // A file's whole contents; empty when it cannot be read.
 QByteArray file_contents(const QString &path);
+// Every entry beneath root (links not followed), relative to it, sorted.
+QStringList entries_beneath(const QString &root);
 
 // The environment for running the real binary with its home, settings and working folder in home.
 QProcessEnvironment child_environment(const QString &home);
