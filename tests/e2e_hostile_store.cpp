@@ -90,7 +90,7 @@ void HostileStoreTest::hostile_store_runs_lean_updates_quits_and_stores_a_bounde
 
     const int seen = updates_in(errors);
     const bool updating = wait_until([&] { return updates_in(errors) >= seen + 2; }, 5000);
-    const qint64 peak_kib = peak_resident_kib(program.process.processId());
+    const qint64 peak_kib = resident_kib(program.process.processId(), "VmHWM");
     qInfo("peak resident memory %lld KiB", peak_kib);
     QVERIFY2(updating, "no longer updated once a second");
     QVERIFY(peak_kib > 0);

@@ -235,20 +235,22 @@ void ReadOnlyFolder::set_permissions(QFile::Permissions folder, QFile::Permissio
     QFile::setPermissions(path, folder);
 }
 
-qint64 peak_resident_kib(qint64 pid)
+qint64 resident_kib(qint64 pid, const QByteArray &field)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    for (const QByteArray &line : file_contents(QStringLiteral("/proc/%1/status").arg(pid)).split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+bool under_address_sanitizer()
+{
+    return __sanitizer_purge_allocator != nullptr;
 }
 
 bool reset_peak_resident()
 {
-    if (__sanitizer_purge_allocator)
+    if (under_address_sanitizer())
         __sanitizer_purge_allocator();
     QFile clear_refs(QStringLiteral("/proc/self/clear_refs"));
     return clear_refs.open(QIODevice::WriteOnly) && clear_refs.write("5") == 1 && clear_refs.flush();

@@ -121,12 +121,14 @@ private:
     QString why_not;
 };
 
-// The most memory a process has held at once since it started or since the last reset_peak_resident(), as the
-// kernel counts it (VmHWM); -1 when it cannot be read.
-qint64 peak_resident_kib(qint64 pid);
+// A process's memory as the kernel counts it, in KiB: "VmRSS", what it holds now, or "VmHWM", the most it has held
+// at once since it started or since the last reset_peak_resident(); -1 when it cannot be read.
+qint64 resident_kib(qint64 pid, const QByteArray &field);
 // Starts the count of this process's peak memory afresh from what it holds now. Under AddressSanitizer the memory
 // it holds back to catch uses after free is handed back first, so that the peak counts what the program keeps.
 bool reset_peak_resident();
+// Whether this process runs on AddressSanitizer's allocator.
+bool under_address_sanitizer();
 
 // True once the process has ended; a process that ended while the test was waiting for events counts too.
 bool ended(QProcess &process, int timeout_ms = 10000);

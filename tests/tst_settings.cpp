@@ -584,20 +584,32 @@ void SettingsTest::repeated_writes_of_a_store_with_a_20_mb_value_keep_the_memory
                 0);
     }
     QSettings program; // as the window holds its store, taking in each new file
+    const qint64 pid = QCoreApplication::applicationPid();
     // The peak of each write on its own, so that memory a write leaves behind shows in the next one's.
     const auto write_peak_kib = [&](int i) {
         if (!reset_peak_resident() || !replace_settings_file(file, {{"MainWindow/Position", QPoint(i, i)}}))
             return qint64(-1);
         program.sync();
-        return peak_resident_kib(QCoreApplication::applicationPid());
+        return resident_kib(pid, "VmHWM");
     };
+    // What the program holds once it has read the whole store, as it does at the first write.
+    QCOMPARE(program.value("Junk/Value").toString().size(), 20'000'000);
+    reset_peak_resident();
+    const qint64 held_before = resident_kib(pid, "VmRSS");
     const qint64 first = write_peak_kib(0);
     qint64 highest = first;
     for (int i = 1; i < 10; ++i)
         highest = std::max(highest, write_peak_kib(i));
-    qInfo("peak resident memory of the first write %lld KiB, of the ten writes %lld KiB", first, highest);
-    QVERIFY(first > 0);
+    reset_peak_resident();
+    const qint64 held_after = resident_kib(pid, "VmRSS");
+    qInfo("resident memory %lld KiB before the writes, %lld KiB after them; peak of the first write %lld KiB, of all "
+          "ten %lld KiB",
+          held_before, held_after, first, highest);
+    QVERIFY(first > 0 && held_before > 0);
     QVERIFY2(highest <= first * 5 / 4, qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(first).arg(highest)));
+    // AddressSanitizer's allocator keeps some 90 MB of its own once this much has passed through it.
+    QVERIFY2(under_address_sanitizer() || held_after <= held_before * 5 / 4,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(held_before).arg(held_after)));
     QCOMPARE(program.value("MainWindow/Position").toPoint(), QPoint(9, 9));
     QCOMPARE(program.value("Junk/Value").toString().size(), 20'000'000);
 }
