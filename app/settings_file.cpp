@@ -142,8 +142,9 @@ bool take_over(int fd, const struct stat &old)
     return ::fchmod(fd, old.st_mode & 07777) == 0 && stamp_later_than(fd, old);
 }
 
-// The file name holding text, on the disk and not only in its cache, with the old file's permissions where there
-// is one (else those a new settings file gets). A crash may have left one of that name, even a link: it goes first.
+// Makes the file name hold text, on the disk and not only in its cache, with the old file's owner and permissions
+// where there is one (else those a new settings file gets). One that a crash left under that name, even a link,
+// goes first.
 bool write_new_file(const QByteArray &name, const QByteArray &text, const struct stat *old)
 {
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
@@ -203,7 +204,7 @@ QByteArray kernel_target(const QByteArray &path)
 }
 
 // The file to replace for the settings path, as Qt would write it: none where that is not a regular file or
-// where this user may not write it. *old describes it, or is null when there is no file yet.
+// where this user may not write it. *exists says whether there is one yet, and *old then describes it.
 QByteArray replaceable_target(const QString &path, struct stat *old, bool *exists)
 {
     const QByteArray target = kernel_target(QFile::encodeName(path));
