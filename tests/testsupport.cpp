@@ -4,6 +4,7 @@
 
 #include "app/Hourwell.h"
 #include "app/platform.h"
+#include "app/settings_file.h"
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -254,6 +256,38 @@ bool reset_peak_resident()
         __sanitizer_purge_allocator();
     QFile clear_refs(QStringLiteral("/proc/self/clear_refs"));
     return clear_refs.open(QIODevice::WriteOnly) && clear_refs.write("5") == 1 && clear_refs.flush();
+}
+
+bool write_store_with_a_long_value(const QString &file, int length)
+{
+    QFile store(file);
+    const QByteArray text = "[%General]\nBirthday=1990-05-17\n[Junk]\nValue=" + QByteArray(length, 'j') + '\n';
+    return QDir().mkpath(QFileInfo(file).path()) && store.open(QIODevice::WriteOnly) &&
+           store.write(text) == text.size();
+}
+
+WritesMemory memory_of_repeated_writes(QSettings &program, int writes)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    // Each peak on its own, so that memory a write leaves behind shows in the next one's.
+    const auto write_peak_kib = [&](int i) {
+        if (!reset_peak_resident() ||
+            !replace_settings_file(program.fileName(), {{"MainWindow/Position", QPoint(i, i)}}))
+            return qint64(-1);
+        program.sync();
+        return resident_kib(pid, "VmHWM");
+    };
+    WritesMemory memory;
+    program.allKeys(); // read all of it, as the first write does
+    reset_peak_resident();
+    memory.held_before = resident_kib(pid, "VmRSS");
+    memory.first_peak = write_peak_kib(0);
+    memory.highest_peak = memory.first_peak;
+    for (int i = 1; i < writes; ++i)
+        memory.highest_peak = std::max(memory.highest_peak, write_peak_kib(i));
+    reset_peak_resident();
+    memory.held_after = resident_kib(pid, "VmRSS");
+    return memory;
 }
 
 bool ended(QProcess &process, int timeout_ms)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -129,6 +130,21 @@ qint64 resident_kib(qint64 pid, const QByteArray &field);
 bool reset_peak_resident();
 // Whether this process runs on AddressSanitizer's allocator.
 bool under_address_sanitizer();
+
+// A settings store as a damaged one may be: a birth date, and a value of length characters under a key the program
+// does not know ("Junk/Value").
+bool write_store_with_a_long_value(const QString &file, int length);
+// What a number of settings writes hold in this process, in KiB.
+struct WritesMemory
+{
+    qint64 held_before = -1;  // resident before the first write, the whole store read
+    qint64 held_after = -1;   // resident after the last
+    qint64 first_peak = -1;   // the peak of the first write
+    qint64 highest_peak = -1; // the highest peak of any write, each counted on its own
+};
+// Writes the store that program reads as often as given, a new window position each time, with program taking in
+// each new file as the window does with its own store. A peak is -1 where a write failed.
+WritesMemory memory_of_repeated_writes(QSettings &program, int writes);
 
 // True once the process has ended; a process that ended while the test was waiting for events counts too.
 bool ended(QProcess &process, int timeout_ms = 10000);

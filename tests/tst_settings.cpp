@@ -72,7 +72,7 @@ private slots:
     void write_after_one_cut_short_leaves_only_the_settings_file();
     void write_keeps_the_permissions_and_owner_of_the_file_data();
     void write_keeps_the_permissions_and_owner_of_the_file();
-    void repeated_writes_of_a_store_with_a_20_mb_value_keep_the_memory_of_the_first();
+    void repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
     void corrupt_file_starts_with_defaults_and_is_normalised();
     void two_delayed_writes_500_ms_apart_write_once_after_the_second();
@@ -573,45 +573,26 @@ void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file()
     QCOMPARE(after.st_uid, owner);
 }
 
-void SettingsTest::repeated_writes_of_a_store_with_a_20_mb_value_keep_the_memory_of_the_first()
+void SettingsTest::repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first()
 {
+    // A quarter of the 20 MB a damaged store once held: memory kept per write shows as plainly, in a quarter of
+    // the time (bench_settings_write measures the whole).
+    constexpr int length = 5'000'000;
     const QString file = use_fresh_store(QTest::currentTestFunction());
-    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
-    {
-        QFile damaged(file);
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        QVERIFY(damaged.write("[General]\nBirthday=1990-05-17\n[Junk]\nValue=" + QByteArray(20'000'000, 'j') + '\n') >
-                0);
-    }
-    QSettings program; // as the window holds its store, taking in each new file
-    const qint64 pid = QCoreApplication::applicationPid();
-    // The peak of each write on its own, so that memory a write leaves behind shows in the next one's.
-    const auto write_peak_kib = [&](int i) {
-        if (!reset_peak_resident() || !replace_settings_file(file, {{"MainWindow/Position", QPoint(i, i)}}))
-            return qint64(-1);
-        program.sync();
-        return resident_kib(pid, "VmHWM");
-    };
-    // What the program holds once it has read the whole store, as it does at the first write.
-    QCOMPARE(program.value("Junk/Value").toString().size(), 20'000'000);
-    reset_peak_resident();
-    const qint64 held_before = resident_kib(pid, "VmRSS");
-    const qint64 first = write_peak_kib(0);
-    qint64 highest = first;
-    for (int i = 1; i < 10; ++i)
-        highest = std::max(highest, write_peak_kib(i));
-    reset_peak_resident();
-    const qint64 held_after = resident_kib(pid, "VmRSS");
+    QVERIFY(write_store_with_a_long_value(file, length));
+    QSettings program;
+    const WritesMemory memory = memory_of_repeated_writes(program, 10);
     qInfo("resident memory %lld KiB before the writes, %lld KiB after them; peak of the first write %lld KiB, of all "
           "ten %lld KiB",
-          held_before, held_after, first, highest);
-    QVERIFY(first > 0 && held_before > 0);
-    QVERIFY2(highest <= first * 5 / 4, qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(first).arg(highest)));
-    // AddressSanitizer's allocator keeps some 90 MB of its own once this much has passed through it.
-    QVERIFY2(under_address_sanitizer() || held_after <= held_before * 5 / 4,
-             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(held_before).arg(held_after)));
+          memory.held_before, memory.held_after, memory.first_peak, memory.highest_peak);
+    QVERIFY(memory.first_peak > 0 && memory.held_before > 0);
+    QVERIFY2(memory.highest_peak <= memory.first_peak * 5 / 4,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(memory.first_peak).arg(memory.highest_peak)));
+    // AddressSanitizer's allocator keeps memory of its own once this much has passed through it.
+    QVERIFY2(under_address_sanitizer() || memory.held_after <= memory.held_before * 5 / 4,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(memory.held_before).arg(memory.held_after)));
     QCOMPARE(program.value("MainWindow/Position").toPoint(), QPoint(9, 9));
-    QCOMPARE(program.value("Junk/Value").toString().size(), 20'000'000);
+    QCOMPARE(program.value("Junk/Value").toString().size(), length);
 }
 
 void SettingsTest::corrupt_file_starts_with_defaults_and_is_normalised_data()
