@@ -39,21 +39,23 @@ void let_qt_forget(const QString &file)
     const QSettings reading(file, QSettings::IniFormat);
 }
 
-// The one scratch file of this process in the temporary folder, made anew only when something has taken it
-// away: Qt would keep a copy of every other name it is given. Empty when none can be made.
+// The scratch file of this process in the temporary folder, made afresh for each write under the one name chosen
+// at the first, since Qt keeps what it reads of every name it is given; empty when it cannot be made. The program
+// ends without unwinding, so the file lives only while a write uses it.
 QString scratch_file()
 {
-    static std::unique_ptr<QTemporaryFile> scratch;
-    struct stat info = {};
-    if (scratch && ::lstat(QFile::encodeName(scratch->fileName()).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_uid == ::geteuid())
-        return scratch->fileName();
-    scratch =
-        std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("Hourwell-settings.XXXXXX")));
-    if (!scratch->open())
-        return {};
-    scratch->close();
-    return scratch->fileName();
+    static QString name;
+    if (!name.isEmpty()) {
+        const int fd =
+            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::close(fd) == 0)
+            return name;
+    }
+    // The first write, or something else has taken the name since.
+    QTemporaryFile scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("Hourwell-settings.XXXXXX")));
+    scratch.setAutoRemove(false);
+    name = scratch.open() ? scratch.fileName() : QString();
+    return name;
 }
 
 // Qt's INI text of the settings at path with values set over them, and the keys it holds. Qt makes it in the
@@ -83,7 +85,7 @@ QByteArray ini_text(const QString &path, const SettingsValues &values, QStringLi
             *keys = ini.allKeys();
     }
     const QByteArray text = keys->isEmpty() ? QByteArray() : contents(scratch);
-    QFile::resize(scratch, 0);
+    QFile::remove(scratch);
     let_qt_forget(scratch);
     return text;
 }

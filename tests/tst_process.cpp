@@ -233,9 +233,10 @@ void ProcessTest::start_leaves_a_settings_file_the_user_may_not_write_as_it_was(
         before = file_contents(file);
         QProcessEnvironment env = c.process.processEnvironment();
         env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        env.insert("TMPDIR", home + "/tmp");
         c.process.setProcessEnvironment(env);
-        prepared =
-            QDir(home).mkpath("runtime") && ::chmod(qPrintable(home + "/runtime"), 0700) == 0 && !before.isEmpty();
+        prepared = QDir(home).mkpath("tmp") && QDir(home).mkpath("runtime") &&
+                   ::chmod(qPrintable(home + "/runtime"), 0700) == 0 && !before.isEmpty();
         for (const QString &entry : entries_beneath(home))
             prepared = ::chown(qPrintable(home + '/' + entry), user, group) == 0 && prepared;
         prepared = ::chown(qPrintable(home), user, group) == 0 && prepared;
@@ -260,6 +261,7 @@ void ProcessTest::start_leaves_a_settings_file_the_user_may_not_write_as_it_was(
     QCOMPARE(info.st_uid, roots ? uid_t(0) : user);
     const QDir::Filters every_file = QDir::Files | QDir::Hidden | QDir::System;
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), QStringList{_app_name + ".conf"});
+    QCOMPARE(entries_beneath(child.home.filePath("tmp")), QStringList()); // nor in the temporary folder
     QVERIFY2(!QFile::exists(child.home.filePath("Hourwell.log")), "nothing is reported");
 }
 
