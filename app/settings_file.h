@@ -5,6 +5,8 @@
 // The one way the program writes its settings file. Qt 6.4's own write can leave the file empty or cut off
 // on a full disk and still report success, so the new file is made and checked beside the old one and only
 // then put in its place: at every moment the file on disk is either the old one whole or the new one whole.
+// Otherwise it keeps the manners of Qt's write: it takes Qt's lock, writes the file the kernel opens through
+// the path, leaves alone what is not a regular file or what the user may not write, and leaves nothing behind.
 
 #include <QList>
 #include <QString>
@@ -16,9 +18,10 @@ namespace hourwell {
 
 using SettingsValues = QList<std::pair<QString, QVariant>>;
 
-// Writes the settings file at path in Qt's INI format: the keys it holds now, with values set over them.
-// False when the new file could not be written whole; the old file is then untouched and nothing is left
-// behind. Tests may pass before_writing, which runs once the new text is ready, before it is written out.
+// Writes the settings file at path in Qt's INI format: the keys it holds now, with values set over them. The
+// new file is the target's name with ".new" added until it takes the target's place; one that a crash left goes
+// at the next write. False when nothing was written, and then the old file is untouched. Tests may pass
+// before_writing, which runs once the new text is ready, before it is written out.
 bool replace_settings_file(const QString &path, const SettingsValues &values,
                            const std::function<void()> &before_writing = {});
 

@@ -17,18 +17,6 @@ namespace {
 // 210 MB; 45 MB with sizes alone), and far below what a window of a hostile size takes (over 1 GB).
 constexpr qint64 _memory_limit_kib = 300 * 1024;
 
-// The most memory the process has held at once, as the kernel counts it; -1 when it cannot be read.
-qint64 peak_resident_kib(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // The once-a-second updates begun so far, from what a program in DEBUG mode wrote on standard error.
 int updates_in(const QString &errors_file)
 {
@@ -102,7 +90,7 @@ void HostileStoreTest::hostile_store_runs_lean_updates_quits_and_stores_a_bounde
 
     const int seen = updates_in(errors);
     const bool updating = wait_until([&] { return updates_in(errors) >= seen + 2; }, 5000);
-    const qint64 peak_kib = peak_resident_kib(program.process.processId());
+    const qint64 peak_kib = resident_kib(program.process.processId(), "VmHWM");
     qInfo("peak resident memory %lld KiB", peak_kib);
     QVERIFY2(updating, "no longer updated once a second");
     QVERIFY(peak_kib > 0);

@@ -4,13 +4,16 @@
 
 #include "app/Hourwell.h"
 #include "app/platform.h"
+#include "app/settings_file.h"
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -18,6 +21,9 @@
 #include <QTimer>
 #include <ctime>
 #include <memory>
+
+// Present only in a build with a sanitizer's allocator.
+extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
 
 namespace hourwell::test {
 
@@ -59,6 +65,17 @@ QByteArray file_contents(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entries_beneath(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
 }
 
 QProcessEnvironment child_environment(const QString &home)
@@ -218,6 +235,59 @@ void ReadOnlyFolder::set_permissions(QFile::Permissions folder, QFile::Permissio
     for (const QFileInfo &file : QDir(path).entryInfoList(QDir::Files | QDir::Hidden))
         QFile::setPermissions(file.filePath(), files);
     QFile::setPermissions(path, folder);
+}
+
+qint64 resident_kib(qint64 pid, const QByteArray &field)
+{
+    for (const QByteArray &line : file_contents(QStringLiteral("/proc/%1/status").arg(pid)).split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+bool under_address_sanitizer()
+{
+    return __sanitizer_purge_allocator != nullptr;
+}
+
+bool reset_peak_resident()
+{
+    if (under_address_sanitizer())
+        __sanitizer_purge_allocator();
+    QFile clear_refs(QStringLiteral("/proc/self/clear_refs"));
+    return clear_refs.open(QIODevice::WriteOnly) && clear_refs.write("5") == 1 && clear_refs.flush();
+}
+
+bool write_store_with_a_long_value(const QString &file, int length)
+{
+    QFile store(file);
+    const QByteArray text = "[%General]\nBirthday=1990-05-17\n[Junk]\nValue=" + QByteArray(length, 'j') + '\n';
+    return QDir().mkpath(QFileInfo(file).path()) && store.open(QIODevice::WriteOnly) &&
+           store.write(text) == text.size();
+}
+
+WritesMemory memory_of_repeated_writes(QSettings &program, int writes)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    // Each peak on its own, so that memory a write leaves behind shows in the next one's.
+    const auto write_peak_kib = [&](int i) {
+        if (!reset_peak_resident() ||
+            !replace_settings_file(program.fileName(), {{"MainWindow/Position", QPoint(i, i)}}))
+            return qint64(-1);
+        program.sync();
+        return resident_kib(pid, "VmHWM");
+    };
+    WritesMemory memory;
+    program.allKeys(); // read all of it, as the first write does
+    reset_peak_resident();
+    memory.held_before = resident_kib(pid, "VmRSS");
+    memory.first_peak = write_peak_kib(0);
+    memory.highest_peak = memory.first_peak;
+    for (int i = 1; i < writes; ++i)
+        memory.highest_peak = std::max(memory.highest_peak, write_peak_kib(i));
+    reset_peak_resident();
+    memory.held_after = resident_kib(pid, "VmRSS");
+    return memory;
 }
 
 bool ended(QProcess &process, int timeout_ms)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -38,6 +39,8 @@ QString use_fresh_store(const QString &name);
 
 // A file's whole contents; empty when it cannot be read.
 QByteArray file_contents(const QString &path);
+// Every entry beneath root (links not followed), relative to it, sorted.
+QStringList entries_beneath(const QString &root);
 
 // The environment for running the real binary with its home, settings and working folder in home.
 QProcessEnvironment child_environment(const QString &home);
@@ -118,6 +121,30 @@ private:
     bool mounted = false;
     QString why_not;
 };
+
+// A process's memory as the kernel counts it, in KiB: "VmRSS", what it holds now, or "VmHWM", the most it has held
+// at once since it started or since the last reset_peak_resident(); -1 when it cannot be read.
+qint64 resident_kib(qint64 pid, const QByteArray &field);
+// Starts the count of this process's peak memory afresh from what it holds now. Under AddressSanitizer the memory
+// it holds back to catch uses after free is handed back first, so that the peak counts what the program keeps.
+bool reset_peak_resident();
+// Whether this process runs on AddressSanitizer's allocator.
+bool under_address_sanitizer();
+
+// A settings store as a damaged one may be: a birth date, and a value of length characters under a key the program
+// does not know ("Junk/Value").
+bool write_store_with_a_long_value(const QString &file, int length);
+// What a number of settings writes hold in this process, in KiB.
+struct WritesMemory
+{
+    qint64 held_before = -1;  // resident before the first write, the whole store read
+    qint64 held_after = -1;   // resident after the last
+    qint64 first_peak = -1;   // the peak of the first write
+    qint64 highest_peak = -1; // the highest peak of any write, each counted on its own
+};
+// Writes the store that program reads as often as given, a new window position each time, with program taking in
+// each new file as the window does with its own store. A peak is -1 where a write failed.
+WritesMemory memory_of_repeated_writes(QSettings &program, int writes);
 
 // True once the process has ended; a process that ended while the test was waiting for events counts too.
 bool ended(QProcess &process, int timeout_ms = 10000);

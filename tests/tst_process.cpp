@@ -7,6 +7,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <csignal>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace hourwell;
@@ -18,8 +22,9 @@ namespace {
 class Child
 {
 public:
+    // before_start may set up the home and the process further before the program starts.
     explicit Child(const QStringList &arguments, const QString &lang = QStringLiteral("C.UTF-8"),
-                   const QProcessEnvironment &extra = {})
+                   const QProcessEnvironment &extra = {}, const std::function<void(Child &)> &before_start = {})
     {
         QProcessEnvironment env = child_environment(home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -28,6 +33,8 @@ public:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(home.path());
         process.setStandardErrorFile(home.filePath("stderr.txt"));
+        if (before_start)
+            before_start(*this);
         process.start(binary_path(), arguments);
     }
     ~Child()
@@ -36,6 +43,15 @@ public:
             process.kill();
             process.waitForFinished();
         }
+    }
+
+    // Ends the program with an interrupt once it has begun its second once-a-second update (in DEBUG mode), by
+    // which time the start-up write is done; false when it did not get that far.
+    bool interrupt_after_two_updates()
+    {
+        const bool updating = wait_until([&] { return updates() >= 2; }, 15000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        return ended(process) && updating;
     }
 
     // The event loop runs once the settings written at construction reach the file.
@@ -72,6 +88,8 @@ private slots:
     void unsupported_locale_fails_before_any_window();
     void start_on_a_full_disk_leaves_the_settings_file_whole_data();
     void start_on_a_full_disk_leaves_the_settings_file_whole();
+    void start_leaves_a_settings_file_the_user_may_not_write_as_it_was_data();
+    void start_leaves_a_settings_file_the_user_may_not_write_as_it_was();
 };
 
 void ProcessTest::interrupt_ends_with_user_break_and_status_1_data()
@@ -163,10 +181,7 @@ void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole()
     QProcessEnvironment config;
     config.insert("XDG_CONFIG_HOME", linked ? link_home.path() : disk.dir.path());
     Child child({"DEBUG"}, QStringLiteral("C.UTF-8"), config);
-    // The start-up write is done before the event loop runs, and so before the update a second later.
-    QVERIFY2(wait_until([&] { return child.updates() >= 2; }, 15000), child.standard_error().constData());
-    ::kill(pid_t(child.process.processId()), SIGINT);
-    QVERIFY(ended(child.process));
+    QVERIFY2(child.interrupt_after_two_updates(), child.standard_error().constData());
 
     const QByteArray after = file_contents(file);
     if (written) {
@@ -181,6 +196,72 @@ void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole()
     // Nothing half-written is left behind to fill the disk.
     const QDir::Filters every_file = QDir::Files | QDir::Hidden | QDir::System;
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), QStringList{_app_name + ".conf"});
+    QVERIFY2(!QFile::exists(child.home.filePath("Hourwell.log")), "nothing is reported");
+}
+
+void ProcessTest::start_leaves_a_settings_file_the_user_may_not_write_as_it_was_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("roots"); // the file is root's, in the user's own folder
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the user's own file") << 0644 << false << true;
+    QTest::newRow("read-only file") << 0444 << false << false;
+    QTest::newRow("root's file in the user's folder") << 0644 << true << false;
+}
+
+void ProcessTest::start_leaves_a_settings_file_the_user_may_not_write_as_it_was()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, roots);
+    QFETCH(bool, written);
+    // Root may write any file, so as root the program runs as nobody, in a home that is nobody's.
+    const bool as_root = ::geteuid() == 0;
+    if (roots && !as_root)
+        QSKIP("a file of root's in a user's folder needs root to set up");
+    const passwd *nobody = as_root ? ::getpwnam("nobody") : nullptr;
+    if (as_root && !nobody)
+        QSKIP("there is no user nobody to run the program as");
+    const uid_t user = nobody ? nobody->pw_uid : ::geteuid();
+    const gid_t group = nobody ? nobody->pw_gid : ::getegid();
+    QString file;
+    QByteArray before;
+    bool prepared = false;
+    Child child({"DEBUG"}, QStringLiteral("C.UTF-8"), {}, [&](Child &c) {
+        const QString home = c.home.path();
+        file = child_settings_file(home);
+        write_returning_user_settings(file);
+        before = file_contents(file);
+        QProcessEnvironment env = c.process.processEnvironment();
+        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        env.insert("TMPDIR", home + "/tmp");
+        c.process.setProcessEnvironment(env);
+        prepared = QDir(home).mkpath("tmp") && QDir(home).mkpath("runtime") &&
+                   ::chmod(qPrintable(home + "/runtime"), 0700) == 0 && !before.isEmpty();
+        for (const QString &entry : entries_beneath(home))
+            prepared = ::chown(qPrintable(home + '/' + entry), user, group) == 0 && prepared;
+        prepared = ::chown(qPrintable(home), user, group) == 0 && prepared;
+        prepared = (!roots || ::chown(qPrintable(file), 0, 0) == 0) && ::chmod(qPrintable(file), mode_t(mode)) == 0 &&
+                   prepared;
+        if (nobody)
+            c.process.setChildProcessModifier([user, group] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)
+                    ::_exit(126);
+            });
+    });
+    QVERIFY(prepared);
+    QVERIFY2(child.interrupt_after_two_updates(), child.standard_error().constData());
+
+    const QByteArray after = file_contents(file);
+    QCOMPARE(after != before, written);
+    QCOMPARE(after.split('\n').contains("Position=@Point(100 100)"), written);
+    QVERIFY(after.split('\n').contains("Birthday=1990-05-05"));
+    struct stat info = {};
+    QVERIFY(::stat(qPrintable(file), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(info.st_uid, roots ? uid_t(0) : user);
+    const QDir::Filters every_file = QDir::Files | QDir::Hidden | QDir::System;
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), QStringList{_app_name + ".conf"});
+    QCOMPARE(entries_beneath(child.home.filePath("tmp")), QStringList()); // nor in the temporary folder
     QVERIFY2(!QFile::exists(child.home.filePath("Hourwell.log")), "nothing is reported");
 }
 

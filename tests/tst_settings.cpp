@@ -11,11 +11,15 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace hourwell;
 using namespace hourwell::test;
@@ -62,6 +66,13 @@ private slots:
     void writes_in_quick_succession_are_each_read_back();
     void write_on_a_filling_disk_leaves_the_old_file_whole_data();
     void write_on_a_filling_disk_leaves_the_old_file_whole();
+    void write_lands_in_the_regular_file_the_kernel_opens_data();
+    void write_lands_in_the_regular_file_the_kernel_opens();
+    void write_after_one_cut_short_leaves_only_the_settings_file_data();
+    void write_after_one_cut_short_leaves_only_the_settings_file();
+    void write_keeps_the_permissions_and_owner_of_the_file_data();
+    void write_keeps_the_permissions_and_owner_of_the_file();
+    void repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
     void corrupt_file_starts_with_defaults_and_is_normalised();
     void two_delayed_writes_500_ms_apart_write_once_after_the_second();
@@ -282,6 +293,42 @@ QVariantMap read_back(const QString &file)
     return values;
 }
 
+// The text of a symbolic link as it lies on the disk, not made absolute.
+QByteArray link_text(const QString &link)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), text, sizeof text);
+    return length < 0 ? QByteArray() : QByteArray(text, length);
+}
+
+bool write_file(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+const QByteArray _small_store = "[%General]\nBirthday=1990-05-17\nSex=MALE\n";
+
+// The lock file a process leaves when it is killed while it holds Qt's lock: Qt's own text, with the number of a
+// process that has ended.
+bool leave_lock_of_an_ended_process(const QString &lock_name)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    if (!ended.waitForStarted())
+        return false;
+    const QByteArray pid = QByteArray::number(ended.processId());
+    ended.waitForFinished();
+    QByteArray text;
+    {
+        QLockFile lock(lock_name);
+        if (!lock.tryLock())
+            return false;
+        text = file_contents(lock_name);
+    }
+    return write_file(lock_name, pid + text.mid(text.indexOf('\n')));
+}
+
 void SettingsTest::immediate_write_stores_every_key_as_qt_reads_it()
 {
     const QString file = use_fresh_store(QTest::currentTestFunction());
@@ -343,7 +390,10 @@ void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole_data()
     QTest::newRow("8 KiB free for a file of 6 KB") << 8 << false << false << false;
     QTest::newRow("disk filled between the new text and its file") << -1 << true << false << false;
     QTest::newRow("linked, room enough") << -1 << false << true << true;
-    QTest::newRow("linked, 8 KiB free for a file of 6 KB") << 8 << false << true << false;
+    // Beside a link the lock lies on the link's disk and the scratch text in the temporary folder, so the room
+    // of the new file is all the small disk needs.
+    QTest::newRow("linked, 8 KiB free: the room of the new file of 6 KB") << 8 << false << true << true;
+    QTest::newRow("linked, 4 KiB free for a file of 6 KB") << 4 << false << true << false;
     QTest::newRow("linked, disk filled between the new text and its file") << -1 << true << true << false;
 }
 
@@ -392,6 +442,157 @@ void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole()
     const QDir::Filters every_file = QDir::Files | QDir::Hidden | QDir::System;
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), {QStringLiteral("Hourwell.conf")});
     QCOMPARE(QDir(elsewhere.path()).entryList(every_file), linked ? QStringList{"Hourwell.conf"} : QStringList());
+}
+
+void SettingsTest::write_lands_in_the_regular_file_the_kernel_opens_data()
+{
+    QTest::addColumn<QString>("link");  // what the link at the settings path says
+    QTest::addColumn<QString>("there"); // what lies where it leads: "file", "device" or nothing
+    QTest::addColumn<bool>("written");
+    QTest::newRow("relative link with .. from a linked folder") << "../../store/Hourwell.conf"
+                                                                << "file" << true;
+    QTest::newRow("relative link with .. from a linked folder, no file yet") << "../../store/Hourwell.conf"
+                                                                             << "" << true;
+    QTest::newRow("link into a folder that does not exist") << "../../nowhere/Hourwell.conf"
+                                                            << "" << false;
+    QTest::newRow("link to a character device") << "../../store/null"
+                                                << "device" << false;
+}
+
+void SettingsTest::write_lands_in_the_regular_file_the_kernel_opens()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, there);
+    QFETCH(bool, written);
+    // home/.config leads to real/config, so the kernel takes ".." from the settings folder into real/, not home/.
+    QTemporaryDir root;
+    const QDir top(root.path());
+    QVERIFY(top.mkpath("real/config/Hourwell") && top.mkpath("real/store") && top.mkpath("home"));
+    QVERIFY(QFile::link("../real/config", top.filePath("home/.config")));
+    const QString path = top.filePath("home/.config/Hourwell/Hourwell.conf");
+    QVERIFY(QFile::link(link, path));
+    const QString opened = QDir::cleanPath(top.filePath("real/config/Hourwell/" + link));
+    const QByteArray opened_name = QFile::encodeName(opened);
+    // A node of its own with the numbers of /dev/null: a write that replaced it would replace no real device.
+    if (there == "device" && ::mknod(opened_name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QSKIP("cannot make a device node here");
+    QVERIFY(there != "file" || write_file(opened, _small_store));
+    QStringList names{"home",
+                      "home/.config",
+                      "real",
+                      "real/config",
+                      "real/config/Hourwell",
+                      "real/store",
+                      "real/config/Hourwell/Hourwell.conf"};
+    if (written || !there.isEmpty())
+        names << top.relativeFilePath(opened);
+    names.sort();
+
+    QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}), written);
+    QCOMPARE(link_text(path), link.toUtf8());
+    QCOMPARE(entries_beneath(root.path()), names);
+    struct stat node = {};
+    if (there == "device")
+        QVERIFY(::stat(opened_name.constData(), &node) == 0 && S_ISCHR(node.st_mode) && node.st_rdev == makedev(1, 3));
+    if (!written)
+        return;
+    const QVariantMap stored = read_back(path);
+    QCOMPARE(stored.value("General/Sex").toString(), QStringLiteral("FEMALE"));
+    QCOMPARE(stored.value("General/Birthday").toString(), there == "file" ? QStringLiteral("1990-05-17") : QString());
+    QCOMPARE(read_back(opened), stored);
+}
+
+void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file_data()
+{
+    QTest::addColumn<QString>("new_file"); // the new file the cut write left: "cut off", "link" or none
+    QTest::addColumn<QString>("lock");     // Qt's lock: "ended" (its process was killed), "held" or none
+    QTest::addColumn<bool>("written");
+    QTest::newRow("new file cut off, lock of a killed process") << "cut off"
+                                                                << "ended" << true;
+    QTest::newRow("new file replaced by a link to another file") << "link"
+                                                                 << "" << true;
+    QTest::newRow("lock held by a running process") << ""
+                                                    << "held" << false;
+}
+
+void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file()
+{
+    QFETCH(QString, new_file);
+    QFETCH(QString, lock);
+    QFETCH(bool, written);
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString path = folder.filePath("Hourwell.conf");
+    const QString other = elsewhere.filePath("other.conf");
+    QVERIFY(write_file(path, _small_store) && write_file(other, "[Other]\nKept=1\n"));
+    if (new_file == "cut off")
+        QVERIFY(write_file(path + ".new", _small_store.left(20)));
+    if (new_file == "link")
+        QVERIFY(QFile::link(other, path + ".new"));
+    QLockFile held(path + ".lock");
+    QVERIFY(lock != "held" || held.tryLock());
+    QVERIFY(lock != "ended" || leave_lock_of_an_ended_process(path + ".lock"));
+
+    QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}), written);
+    QCOMPARE(read_back(path).value("General/Sex").toString(), written ? "FEMALE" : "MALE");
+    QCOMPARE(read_back(path).value("General/Birthday").toString(), QStringLiteral("1990-05-17"));
+    QCOMPARE(file_contents(other), QByteArray("[Other]\nKept=1\n"));
+    QStringList left{"Hourwell.conf"};
+    if (!written)
+        left << "Hourwell.conf.lock";
+    QCOMPARE(entries_beneath(folder.path()), left);
+}
+
+void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("other_owner"); // the file belongs to nobody, and root writes it
+    QTest::newRow("0600 stays 0600") << 0600 << false;
+    QTest::newRow("0640 stays 0640") << 0640 << false;
+    QTest::newRow("another user's file written by root stays theirs") << 0644 << true;
+}
+
+void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, other_owner);
+    if (other_owner && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Hourwell.conf");
+    const QByteArray name = QFile::encodeName(path);
+    const uid_t owner = other_owner ? 65534 : ::geteuid();
+    QVERIFY(write_file(path, _small_store));
+    QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0 && ::chown(name.constData(), owner, gid_t(-1)) == 0);
+
+    QVERIFY(replace_settings_file(path, {{"General/Sex", "FEMALE"}}));
+    QCOMPARE(read_back(path).value("General/Sex").toString(), QStringLiteral("FEMALE"));
+    struct stat after = {};
+    QVERIFY(::stat(name.constData(), &after) == 0);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(after.st_uid, owner);
+}
+
+void SettingsTest::repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first()
+{
+    // A quarter of the 20 MB a damaged store once held: memory kept per write shows as plainly, in a quarter of
+    // the time (bench_settings_write measures the whole).
+    constexpr int length = 5'000'000;
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    QVERIFY(write_store_with_a_long_value(file, length));
+    QSettings program;
+    const WritesMemory memory = memory_of_repeated_writes(program, 10);
+    qInfo("resident memory %lld KiB before the writes, %lld KiB after them; peak of the first write %lld KiB, of all "
+          "ten %lld KiB",
+          memory.held_before, memory.held_after, memory.first_peak, memory.highest_peak);
+    QVERIFY(memory.first_peak > 0 && memory.held_before > 0);
+    QVERIFY2(memory.highest_peak <= memory.first_peak * 5 / 4,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(memory.first_peak).arg(memory.highest_peak)));
+    // AddressSanitizer's allocator keeps memory of its own once this much has passed through it.
+    QVERIFY2(under_address_sanitizer() || memory.held_after <= memory.held_before * 5 / 4,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(memory.held_before).arg(memory.held_after)));
+    QCOMPARE(program.value("MainWindow/Position").toPoint(), QPoint(9, 9));
+    QCOMPARE(program.value("Junk/Value").toString().size(), length);
 }
 
 void SettingsTest::corrupt_file_starts_with_defaults_and_is_normalised_data()

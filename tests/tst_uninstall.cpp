@@ -8,7 +8,6 @@
 #include "tests/testsupport.h"
 
 #include <QAbstractButton>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -75,18 +74,6 @@ void write_file(const QString &path, const QByteArray &content = "data\n")
 void make_link(const QString &target, const QString &link)
 {
     QVERIFY(QFile::link(target, link));
-}
-
-// Every entry beneath root (links not followed), relative to it, sorted.
-QStringList entries_beneath(const QString &root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(root).relativeFilePath(it.next());
-    found.sort();
-    return found;
 }
 
 bool entry_exists(const QString &path)
@@ -300,7 +287,7 @@ void TestUninstall::removal_removes_folders_files_and_links_but_not_what_links_p
     QVERIFY(remove_recursively(bundle));
     QVERIFY(!entry_exists(bundle));
     QVERIFY(QFileInfo::exists(outside_file));
-    QCOMPARE(entries_beneath(outside_dir), QStringList{QStringLiteral("kept.txt")});
+    QCOMPARE(test::entries_beneath(outside_dir), QStringList{QStringLiteral("kept.txt")});
 }
 
 void TestUninstall::removal_of_a_linked_folder_removes_only_the_link_data()
@@ -318,7 +305,7 @@ void TestUninstall::removal_of_a_linked_folder_removes_only_the_link()
     make_link(outside_dir, link);
     QVERIFY(remove_recursively(link + ending));
     QVERIFY(!entry_exists(link));
-    QCOMPARE(entries_beneath(outside_dir), QStringList{QStringLiteral("kept.txt")});
+    QCOMPARE(test::entries_beneath(outside_dir), QStringList{QStringLiteral("kept.txt")});
 }
 
 void TestUninstall::removal_goes_on_past_an_entry_it_cannot_remove()
@@ -332,8 +319,9 @@ void TestUninstall::removal_goes_on_past_an_entry_it_cannot_remove()
 
     QVERIFY(!remove_recursively(bundle));
     // Frameworks comes before the other entries, so they were reached after the failure.
-    QCOMPARE(entries_beneath(bundle), (QStringList{QStringLiteral("Contents"), QStringLiteral("Contents/Frameworks"),
-                                                   QStringLiteral("Contents/Frameworks/locked")}));
+    QCOMPARE(test::entries_beneath(bundle),
+             (QStringList{QStringLiteral("Contents"), QStringLiteral("Contents/Frameworks"),
+                          QStringLiteral("Contents/Frameworks/locked")}));
     QVERIFY(QFileInfo::exists(outside_file));
 }
 
@@ -360,7 +348,7 @@ void TestUninstall::folder_swapped_for_a_link_during_the_removal_leaves_the_outs
                                     QStringLiteral("sub/deep.txt")};
     for (const QString &name : lure_files)
         write_file(lure + '/' + name, "outside\n");
-    const QStringList lure_before = entries_beneath(lure);
+    const QStringList lure_before = test::entries_beneath(lure);
 
     bool swapped = false;
     set_removal_hook([&](const QString &folder) {
@@ -372,7 +360,7 @@ void TestUninstall::folder_swapped_for_a_link_during_the_removal_leaves_the_outs
     w->uninstall(apps, make_trash_tool("exit 0"));
 
     QVERIFY(swapped);
-    QCOMPARE(entries_beneath(lure), lure_before);
+    QCOMPARE(test::entries_beneath(lure), lure_before);
     for (const QString &name : lure_files) {
         QFile kept(lure + '/' + name);
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -403,13 +391,13 @@ void TestUninstall::yes_removes_the_bundle_and_asks_about_the_preferences()
 void TestUninstall::no_to_the_first_question_removes_nothing_and_shows_nothing()
 {
     make_bundle();
-    const QStringList before = entries_beneath(bundle);
+    const QStringList before = test::entries_beneath(bundle);
     BoxAnswers answers({QMessageBox::No, QMessageBox::No});
     w->uninstall(apps, make_trash_tool("exit 0"));
 
     QCOMPARE(answers.seen.size(), 2);
     QVERIFY(answers.seen.at(1).contains(QStringLiteral("preferences file")));
-    QCOMPARE(entries_beneath(bundle), before);
+    QCOMPARE(test::entries_beneath(bundle), before);
     QVERIFY(!QFileInfo::exists(record()));
 }
 
@@ -431,8 +419,9 @@ void TestUninstall::entry_that_cannot_be_removed_is_reported_before_the_log_goes
                  answers.seen.at(1).endsWith("Cannot remove file \"" + bundle + "\"."),
              qPrintable(answers.seen.at(1)));
     QVERIFY(answers.seen.at(2).contains(QStringLiteral("preferences file")));
-    QCOMPARE(entries_beneath(bundle), (QStringList{QStringLiteral("Contents"), QStringLiteral("Contents/Resources"),
-                                                   QStringLiteral("Contents/Resources/locked")}));
+    QCOMPARE(test::entries_beneath(bundle),
+             (QStringList{QStringLiteral("Contents"), QStringLiteral("Contents/Resources"),
+                          QStringLiteral("Contents/Resources/locked")}));
 
     // The tool moved the log, so it existed with the message in it when the tool ran.
     QFile moved_log(trash_dir + QStringLiteral("/Hourwell.log"));
