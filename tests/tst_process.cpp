@@ -35,7 +35,7 @@ public:
         process.setStandardErrorFile(home.filePath("stderr.txt"));
         if (before_start)
             before_start(*this);
-        process.start(binary_path(), arguments);
+        process.start(program, arguments);
     }
     ~Child()
     {
@@ -73,6 +73,7 @@ public:
 
     QTemporaryDir home;
     QProcess process;
+    QString program = binary_path(); // before_start may start a copy in its place
 };
 
 } // namespace
@@ -242,6 +243,13 @@ void ProcessTest::start_leaves_a_settings_file_the_user_may_not_write_as_it_was(
         prepared = ::chown(qPrintable(home), user, group) == 0 && prepared;
         prepared = (!roots || ::chown(qPrintable(file), 0, 0) == 0) && ::chmod(qPrintable(file), mode_t(mode)) == 0 &&
                    prepared;
+        // The build folder may lie where only root can reach it, as in a home folder of root's.
+        const QString copy = home + "/bin/" + _app_name;
+        if (nobody) {
+            prepared = QDir(home).mkpath("bin") && QFile::copy(binary_path(), copy) &&
+                       ::chown(qPrintable(home + "/bin"), user, group) == 0 && prepared;
+            c.program = copy;
+        }
         if (nobody)
             c.process.setChildProcessModifier([user, group] {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)
