@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,16 +207,17 @@ QByteArray kernel_target(const QByteArray &path)
 }
 
 // The file to replace for the settings path, as Qt would write it: none where that is not a regular file or
-// where this user may not write it. *exists says whether there is one yet, and *old then describes it.
-QByteArray replaceable_target(const QString &path, struct stat *old, bool *exists)
+// where this user may not write it. *old describes it where there is one yet.
+QByteArray replaceable_target(const QString &path, std::optional<struct stat> *old)
 {
     const QByteArray target = kernel_target(QFile::encodeName(path));
     if (target.isEmpty())
         return {};
-    *exists = ::stat(target.constData(), old) == 0;
-    if (!*exists)
+    struct stat info = {};
+    if (::stat(target.constData(), &info) != 0)
         return errno == ENOENT ? target : QByteArray();
-    return S_ISREG(old->st_mode) && ::access(target.constData(), W_OK) == 0 ? target : QByteArray();
+    *old = info;
+    return S_ISREG(info.st_mode) && ::access(target.constData(), W_OK) == 0 ? target : QByteArray();
 }
 
 } // namespace
@@ -230,9 +232,8 @@ bool replace_settings_file(const QString &path, const SettingsValues &values,
     QLockFile lock(settings.absoluteFilePath() + QStringLiteral(".lock"));
     if (!lock.tryLock(_lock_wait_ms))
         return false;
-    struct stat old = {};
-    bool exists = false;
-    const QByteArray target = replaceable_target(settings.absoluteFilePath(), &old, &exists);
+    std::optional<struct stat> old;
+    const QByteArray target = replaceable_target(settings.absoluteFilePath(), &old);
     QStringList keys;
     const QByteArray text = target.isEmpty() ? QByteArray() : ini_text(path, values, &keys);
     if (text.isEmpty())
@@ -241,7 +242,7 @@ bool replace_settings_file(const QString &path, const SettingsValues &values,
         before_writing();
     const QByteArray fresh = target + ".new";
     const QString fresh_name = QFile::decodeName(fresh);
-    if (!write_new_file(fresh, text, exists ? &old : nullptr))
+    if (!write_new_file(fresh, text, old ? &*old : nullptr))
         return false;
     const bool replaced = contents(fresh_name) == text && holds_every_key(fresh_name, text, keys) &&
                           ::rename(fresh.constData(), target.constData()) == 0;

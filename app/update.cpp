@@ -55,14 +55,17 @@ QTimeZone zone_of(const QDateTime &now)
 qint64 first_instant_of(QDate day, const QTimeZone &zone)
 {
     const qint64 midnight = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    const QDateTime from = utc_instant(midnight - _day_search_margin);
-    QList<qint64> candidates{midnight - zone.offsetFromUtc(from)};
-    for (const QTimeZone::OffsetData &change : zone.transitions(from, utc_instant(midnight + _day_search_margin)))
-        candidates << change.atUtc.toSecsSinceEpoch() << midnight - change.offsetFromUtc;
     qint64 first = std::numeric_limits<qint64>::max();
-    for (const qint64 t : std::as_const(candidates))
+    const auto consider = [&](qint64 t) {
         if (t < first && t + zone.offsetFromUtc(utc_instant(t)) >= midnight)
             first = t;
+    };
+    const QDateTime from = utc_instant(midnight - _day_search_margin);
+    consider(midnight - zone.offsetFromUtc(from));
+    for (const QTimeZone::OffsetData &change : zone.transitions(from, utc_instant(midnight + _day_search_margin))) {
+        consider(change.atUtc.toSecsSinceEpoch());
+        consider(midnight - change.offsetFromUtc);
+    }
     return first;
 }
 

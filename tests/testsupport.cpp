@@ -67,6 +67,12 @@ QByteArray file_contents(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool write_file(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 QStringList entries_beneath(const QString &root)
 {
     QStringList found;
@@ -260,10 +266,8 @@ bool reset_peak_resident()
 
 bool write_store_with_a_long_value(const QString &file, int length)
 {
-    QFile store(file);
     const QByteArray text = "[%General]\nBirthday=1990-05-17\n[Junk]\nValue=" + QByteArray(length, 'j') + '\n';
-    return QDir().mkpath(QFileInfo(file).path()) && store.open(QIODevice::WriteOnly) &&
-           store.write(text) == text.size();
+    return QDir().mkpath(QFileInfo(file).path()) && write_file(file, text);
 }
 
 WritesMemory memory_of_repeated_writes(QSettings &program, int writes)

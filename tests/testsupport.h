@@ -39,6 +39,8 @@ QString use_fresh_store(const QString &name);
 
 // A file's whole contents; empty when it cannot be read.
 QByteArray file_contents(const QString &path);
+// Makes path hold text alone; false when it could not be written whole.
+bool write_file(const QString &path, const QByteArray &text);
 // Every entry beneath root (links not followed), relative to it, sorted.
 QStringList entries_beneath(const QString &root);
 

@@ -499,10 +499,8 @@ void TestOutput::export_pdf_that_cannot_be_written_warns_and_keeps_name_stored()
     }
     for (const QString &folder : folders)
         QVERIFY(QDir(out->path()).mkpath(folder));
-    for (const QString &file : files) {
-        QFile f(out->filePath(file));
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("an earlier report\n") > 0);
-    }
+    for (const QString &file : files)
+        QVERIFY(test::write_file(out->filePath(file), "an earlier report\n"));
     if (read_only)
         QVERIFY(read_only->lock());
     const QStringList before = tree(out->path());
@@ -672,10 +670,7 @@ void TestOutput::print_to_a_file_the_dialog_lets_through_but_that_cannot_be_repl
     // overwrite it; the PDF engine then fails to replace it.
     const QString printed = out->filePath(QStringLiteral("append only.pdf"));
     const QByteArray earlier("an earlier print\n");
-    {
-        QFile f(printed);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(earlier) > 0);
-    }
+    QVERIFY(test::write_file(printed, earlier));
     AppendOnlyFile append_only(printed);
     if (!append_only.problem().isEmpty())
         QSKIP(qPrintable(append_only.problem()));

@@ -301,12 +301,6 @@ QByteArray link_text(const QString &link)
     return length < 0 ? QByteArray() : QByteArray(text, length);
 }
 
-bool write_file(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
 const QByteArray _small_store = "[%General]\nBirthday=1990-05-17\nSex=MALE\n";
 
 // The lock file a process leaves when it is killed while it holds Qt's lock: Qt's own text, with the number of a
