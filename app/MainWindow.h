@@ -44,6 +44,7 @@ public:
     QStringList read_settings();
     void initialize_from_settings();
     void write_settings(int ms_delay = 0);
+    void retry_write_later();
 
     void create_actions();
     void create_menus();
@@ -88,9 +89,10 @@ public:
     SimpleDialog *help_dialog = nullptr;
     std::unique_ptr<LifeExpectancy> life_expect;
     QTimer *update_ui_timer = nullptr;
-    QTimer *settings_timer = nullptr; // none until the first delayed write and after each immediate one
-    int sex = -1;                     // none until the first update
-    QFont font;                       // the user's font; not QWidget::font()
+    QTimer *settings_timer = nullptr;       // none until the first delayed write and after each immediate one
+    QTimer *settings_retry_timer = nullptr; // none until a write first finds the file locked
+    int sex = -1;                           // none until the first update
+    QFont font;                             // the user's font; not QWidget::font()
     QString pdf_dir_and_file_name;
 
     QAction *print_act = nullptr;

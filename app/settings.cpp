@@ -98,11 +98,34 @@ void MainWindow::write_settings(int ms_delay)
                                 {QStringLiteral("General/PdfName"), pdf_dir_and_file_name},
                                 {QStringLiteral("General/fontString"), font.toString()}};
     // A write that fails leaves the old file whole, and is not reported.
-    if (!replace_settings_file(settings->fileName(), values))
+    const SettingsWrite result = replace_settings_file(settings->fileName(), values);
+    if (result == SettingsWrite::LockBusy) {
+        retry_write_later();
+        return;
+    }
+    if (settings_retry_timer)
+        settings_retry_timer->stop();
+    if (result != SettingsWrite::Written)
         return;
     // Every reader of the store in this program sees the new file from now on.
     settings->sync();
     emit settings_written();
+}
+
+void MainWindow::retry_write_later()
+{
+    // Another process is writing the file. The values may change before the next try; it takes them as they are
+    // then, unless the file has gone to the Trash meanwhile.
+    if (!settings_retry_timer) {
+        settings_retry_timer = new QTimer(this);
+        settings_retry_timer->setSingleShot(true);
+        settings_retry_timer->setInterval(_settings_retry_milliseconds);
+        connect(settings_retry_timer, &QTimer::timeout, this, [this] {
+            if (writePreferences)
+                write_settings(0);
+        });
+    }
+    settings_retry_timer->start();
 }
 
 void MainWindow::set_to_defaults()

@@ -8,15 +8,17 @@
 #include <QLockFile>
 #include <QSet>
 #include <QSettings>
-#include <QTemporaryFile>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace hourwell {
@@ -26,82 +28,12 @@ namespace {
 constexpr int _link_hops_limit = 40;
 // Long enough for a peer's write to end, short enough that a stuck peer never freezes the window.
 constexpr int _lock_wait_ms = 1500;
+constexpr char _access_list[] = "system.posix_acl_access";
 
 QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Qt keeps what it last read of a settings file, by name, for any later reader. Once the file is empty or gone,
-// one more reading has Qt let that go, so a long value is not held on to until the next write.
-void let_qt_forget(const QString &file)
-{
-    const QSettings reading(file, QSettings::IniFormat);
-}
-
-// The scratch file of this process in the temporary folder, made afresh for each write under the one name chosen
-// at the first, since Qt keeps what it reads of every name it is given; empty when it cannot be made. The program
-// ends without unwinding, so the file lives only while a write uses it.
-QString scratch_file()
-{
-    static QString name;
-    if (!name.isEmpty()) {
-        const int fd =
-            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 && ::close(fd) == 0)
-            return name;
-    }
-    // The first write, or something else has taken the name since.
-    QTemporaryFile scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("Hourwell-settings.XXXXXX")));
-    scratch.setAutoRemove(false);
-    name = scratch.open() ? scratch.fileName() : QString();
-    return name;
-}
-
-// Qt's INI text of the settings at path with values set over them, and the keys it holds. Qt makes it in the
-// scratch file, and may cut it off there without a word: the caller checks it.
-QByteArray ini_text(const QString &path, const SettingsValues &values, QStringList *keys)
-{
-    const QString scratch = scratch_file();
-    if (scratch.isEmpty())
-        return {};
-    {
-        // The other keys come from the program's own reading of the file, whose values Qt shares, not copies:
-        // a damaged file can hold a very long one.
-        const QSettings current(path, QSettings::IniFormat);
-        QSettings ini(scratch, QSettings::IniFormat);
-        ini.clear(); // whatever an earlier write left in it
-        QSet<QString> own;
-        for (const auto &[key, value] : values) {
-            ini.setValue(key, value);
-            own.insert(key);
-        }
-        for (const QString &key : current.allKeys())
-            if (!own.contains(key))
-                ini.setValue(key, current.value(key));
-        ini.sync();
-        // A format error only says that Qt read what it could of a damaged file, as the program does.
-        if (ini.status() != QSettings::AccessError)
-            *keys = ini.allKeys();
-    }
-    const QByteArray text = keys->isEmpty() ? QByteArray() : contents(scratch);
-    QFile::remove(scratch);
-    let_qt_forget(scratch);
-    return text;
-}
-
-// Whether a file that Qt reads as text was all of the text Qt meant to write. Qt ends every line, so a text
-// cut off inside a line does not end with one, and a text cut off at a line's end has lost a key. Qt folds
-// the case of a group named "general", so the keys are compared without case.
-bool holds_every_key(const QString &file, const QByteArray &text, const QStringList &keys)
-{
-    if (!text.endsWith('\n'))
-        return false;
-    QSet<QString> found;
-    for (const QString &key : QSettings(file, QSettings::IniFormat).allKeys())
-        found.insert(key.toLower());
-    return std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return found.contains(key.toLower()); });
 }
 
 bool write_all(int fd, const QByteArray &text)
@@ -117,49 +49,191 @@ bool write_all(int fd, const QByteArray &text)
     return true;
 }
 
-// Qt takes a settings file of the old size and modification time as unchanged and would go on showing the old
-// values, and the clock that stamps files may not have moved on since the old file was written.
-bool stamp_later_than(int fd, const struct stat &old)
+// Qt keeps what it last read of a settings file, by name, for any later reader. Once the file is empty or gone,
+// one more reading has Qt let that go, so a long value is not held on to until the next write.
+void let_qt_forget(const QString &file)
 {
-    const auto msecs = [](const timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000; };
-    struct stat now = {};
-    if (::fstat(fd, &now) != 0)
-        return false;
-    if (msecs(now.st_mtim) > msecs(old.st_mtim))
-        return true;
-    timespec times[2] = {{0, UTIME_OMIT}, old.st_mtim};
-    times[1].tv_nsec += 1'000'000;
-    if (times[1].tv_nsec >= 1'000'000'000) {
-        times[1].tv_sec += 1;
-        times[1].tv_nsec -= 1'000'000'000;
-    }
-    return ::futimens(fd, times) == 0;
+    const QSettings reading(file, QSettings::IniFormat);
 }
 
-// The old file's owner (where this process may give it, as root may) and permissions, so that a write changes
-// the settings and nothing else about the file.
-bool take_over(int fd, const struct stat &old)
+// What a write cut short may have left under the new file's name, which only a write holding the lock uses: the
+// new file itself, Qt's lock of it and Qt's save file, the new name and six letters or digits.
+bool remove_leftovers_of(const QByteArray &fresh)
+{
+    const qsizetype slash = fresh.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? fresh.left(slash) : QByteArray("/");
+    const QByteArray prefix = fresh.mid(slash + 1) + '.';
+    const auto close_dir = [](DIR *d) { ::closedir(d); };
+    const std::unique_ptr<DIR, decltype(close_dir)> dir(::opendir(folder.constData()), close_dir);
+    if (!dir)
+        return false;
+    QList<QByteArray> leftovers{fresh, fresh + ".lock"};
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        const QByteArray tail = name.mid(prefix.size());
+        if (name.startsWith(prefix) && tail.size() == 6 &&
+            std::all_of(tail.cbegin(), tail.cend(), [](char c) { return std::isalnum(uchar(c)) != 0; }))
+            leftovers << folder + '/' + name;
+    }
+    return std::all_of(leftovers.cbegin(), leftovers.cend(),
+                       [](const QByteArray &name) { return ::unlink(name.constData()) == 0 || errno == ENOENT; });
+}
+
+bool copy_file(const QByteArray &from, const QByteArray &to)
+{
+    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool copied = out >= 0;
+    char buffer[65536];
+    for (ssize_t n = 0; copied && (n = ::read(in, buffer, sizeof buffer)) != 0;)
+        copied = (n > 0 || errno == EINTR) && (n <= 0 || write_all(out, QByteArray::fromRawData(buffer, n)));
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0)
+        copied = false;
+    if (!copied && out >= 0)
+        ::unlink(to.constData());
+    return copied;
+}
+
+// Puts the old file under the new file's name for Qt to merge into, as it merges into the file its own write
+// replaces: as a second name, which takes no room, or as a copy where the disk has no such names.
+bool start_from_old(const QByteArray &target, const QByteArray &fresh)
+{
+    return ::link(target.constData(), fresh.constData()) == 0 || copy_file(target, fresh);
+}
+
+// Has Qt set the values over the keys of the file fresh holds and write it anew; the keys it then holds. Qt
+// may cut the file off without a word: the caller checks it.
+std::optional<QStringList> write_with_qt(const QString &fresh, const SettingsValues &values)
+{
+    QSettings ini(fresh, QSettings::IniFormat);
+    for (const auto &[key, value] : values)
+        ini.setValue(key, value);
+    ini.sync();
+    // A format error only says that Qt read what it could of a damaged file, as the program does.
+    if (ini.status() == QSettings::AccessError)
+        return std::nullopt;
+    return ini.allKeys();
+}
+
+qint64 msecs_of(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// Qt takes a settings file of the size and modification time it last saw as unchanged, and the clock that stamps
+// files may not have moved on since the old file was written or since Qt wrote the new one. Both the program's
+// store and the check of the new file must read what reached the disk.
+bool stamp_later_than(int fd, qint64 seen_msecs)
+{
+    for (const qint64 step : {qint64(1), qint64(1000)}) { // a disk that stamps whole seconds
+        const qint64 stamp = seen_msecs + step;
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(stamp / 1000), long(stamp % 1000) * 1'000'000}};
+        struct stat now = {};
+        if (::futimens(fd, times) != 0 || ::fstat(fd, &now) != 0)
+            return false;
+        if (msecs_of(now.st_mtim) > seen_msecs)
+            return true;
+    }
+    return false;
+}
+
+QByteArray attribute_names(const QByteArray &file)
+{
+    for (;;) {
+        const ssize_t size = ::llistxattr(file.constData(), nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray names(size, '\0');
+        const ssize_t got = ::llistxattr(file.constData(), names.data(), size_t(names.size()));
+        if (got >= 0)
+            return names.left(got);
+        if (errno != ERANGE)
+            return {};
+    }
+}
+
+std::optional<QByteArray> attribute(const QByteArray &file, const char *name)
+{
+    for (;;) {
+        const ssize_t size = ::lgetxattr(file.constData(), name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(size, '\0');
+        const ssize_t got = ::lgetxattr(file.constData(), name, value.data(), size_t(value.size()));
+        if (got >= 0)
+            return value.left(got);
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+// The old file's extended attributes, where this process may set them. Its access list must come along, and a
+// list the new file took from its folder must go, so that a rewrite never widens who may use the file.
+bool carry_attributes(const QByteArray &old_file, int fd)
+{
+    bool listed = false;
+    const QByteArray names = attribute_names(old_file);
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const std::optional<QByteArray> value = attribute(old_file, name.constData());
+        const bool set = value && ::fsetxattr(fd, name.constData(), value->constData(), size_t(value->size()), 0) == 0;
+        if (name == _access_list) {
+            if (!set)
+                return false;
+            listed = true;
+        }
+    }
+    return listed || ::fremovexattr(fd, _access_list) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
+// The old file's owner (where this process may give it, as root may), permissions and attributes, so that a write
+// changes the settings and nothing else about the file.
+bool take_over(int fd, const QByteArray &old_file, const struct stat &old)
 {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
         (void)::fchown(fd, old.st_uid, old.st_gid);
-    return ::fchmod(fd, old.st_mode & 07777) == 0 && stamp_later_than(fd, old);
+    return ::fchmod(fd, old.st_mode & 07777) == 0 && carry_attributes(old_file, fd);
 }
 
-// Makes the file name hold text, on the disk and not only in its cache, with the old file's owner and permissions
-// where there is one (else those a new settings file gets). One that a crash left under that name, even a link,
-// goes first.
-bool write_new_file(const QByteArray &name, const QByteArray &text, const struct stat *old)
+// Whether the file Qt wrote at fresh is a new one and all of what Qt meant to write: Qt ends every line, so a file
+// cut off inside a line does not end with one, and one cut off at a line's end has lost a key. Qt folds the case
+// of a group named "general", so keys are compared without case.
+bool holds_every_key(const QString &fresh, const QStringList &keys, const SettingsValues &values)
 {
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+    if (!contents(fresh).endsWith('\n'))
         return false;
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const QSettings written(fresh, QSettings::IniFormat);
+    QSet<QString> found;
+    for (const QString &key : written.allKeys())
+        found.insert(key.toLower());
+    const auto has_value = [&](const std::pair<QString, QVariant> &entry) {
+        QVariant read = written.value(entry.first);
+        return read.convert(entry.second.metaType()) && read == entry.second;
+    };
+    return std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return found.contains(key.toLower()); }) &&
+           std::all_of(values.cbegin(), values.cend(), has_value);
+}
+
+// Makes the file Qt wrote at fresh the old file's successor, on the disk and not only in its cache: a new file
+// (where Qt failed, fresh may still be the old file's second name), with the old file's owner, permissions and
+// attributes where there is an old file, stamped later than anything Qt has seen.
+bool finish_new_file(const QByteArray &fresh, const QByteArray &target, const std::optional<struct stat> &old)
+{
+    const int fd = ::open(fresh.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool whole = write_all(fd, text) && (!old || take_over(fd, *old)) && ::fsync(fd) == 0;
-    whole = ::close(fd) == 0 && whole;
-    if (!whole)
-        ::unlink(name.constData());
-    return whole;
+    struct stat made = {};
+    bool finished = ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) &&
+                    (!old || made.st_ino != old->st_ino || made.st_dev != old->st_dev);
+    if (finished && old)
+        finished = take_over(fd, target, *old);
+    const qint64 seen = std::max(msecs_of(made.st_mtim), old ? msecs_of(old->st_mtim) : qint64(0));
+    finished = finished && stamp_later_than(fd, seen) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && finished;
 }
 
 // So that the new name survives a power cut as well as the new contents.
@@ -222,36 +296,34 @@ QByteArray replaceable_target(const QString &path, std::optional<struct stat> *o
 
 } // namespace
 
-bool replace_settings_file(const QString &path, const SettingsValues &values,
-                           const std::function<void()> &before_writing)
+SettingsWrite replace_settings_file(const QString &path, const SettingsValues &values,
+                                    const std::function<void()> &before_writing)
 {
     const QFileInfo settings(path);
     if (!QDir().mkpath(settings.absolutePath()))
-        return false;
+        return SettingsWrite::NotWritten;
     // The lock Qt's own write takes, beside the path the program names.
     QLockFile lock(settings.absoluteFilePath() + QStringLiteral(".lock"));
     if (!lock.tryLock(_lock_wait_ms))
-        return false;
+        return lock.error() == QLockFile::LockFailedError ? SettingsWrite::LockBusy : SettingsWrite::NotWritten;
     std::optional<struct stat> old;
     const QByteArray target = replaceable_target(settings.absoluteFilePath(), &old);
-    QStringList keys;
-    const QByteArray text = target.isEmpty() ? QByteArray() : ini_text(path, values, &keys);
-    if (text.isEmpty())
-        return false;
+    const QByteArray fresh = target + ".new";
+    if (target.isEmpty() || !remove_leftovers_of(fresh) || (old && !start_from_old(target, fresh)))
+        return SettingsWrite::NotWritten;
     if (before_writing)
         before_writing();
-    const QByteArray fresh = target + ".new";
     const QString fresh_name = QFile::decodeName(fresh);
-    if (!write_new_file(fresh, text, old ? &*old : nullptr))
-        return false;
-    const bool replaced = contents(fresh_name) == text && holds_every_key(fresh_name, text, keys) &&
+    const std::optional<QStringList> keys = write_with_qt(fresh_name, values);
+    const bool replaced = keys && finish_new_file(fresh, target, old) && holds_every_key(fresh_name, *keys, values) &&
                           ::rename(fresh.constData(), target.constData()) == 0;
     if (!replaced)
         ::unlink(fresh.constData());
     let_qt_forget(fresh_name);
-    if (replaced)
-        sync_folder(target);
-    return replaced;
+    if (!replaced)
+        return SettingsWrite::NotWritten;
+    sync_folder(target);
+    return SettingsWrite::Written;
 }
 
 } // namespace hourwell

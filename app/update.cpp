@@ -209,6 +209,8 @@ void MainWindow::update_ui()
             update_ui_timer->stop();
         if (settings_timer)
             settings_timer->stop();
+        if (settings_retry_timer)
+            settings_retry_timer->stop();
         show_error(QStringLiteral("Exception at end of ") + _app_name + QStringLiteral(".update_ui():<br>") +
                        QString::fromUtf8(ex.what()),
                    true);

@@ -276,7 +276,8 @@ WritesMemory memory_of_repeated_writes(QSettings &program, int writes)
     // Each peak on its own, so that memory a write leaves behind shows in the next one's.
     const auto write_peak_kib = [&](int i) {
         if (!reset_peak_resident() ||
-            !replace_settings_file(program.fileName(), {{"MainWindow/Position", QPoint(i, i)}}))
+            replace_settings_file(program.fileName(), {{"MainWindow/Position", QPoint(i, i)}}) !=
+                SettingsWrite::Written)
             return qint64(-1);
         program.sync();
         return resident_kib(pid, "VmHWM");

@@ -366,7 +366,7 @@ void SettingsTest::writes_in_quick_succession_are_each_read_back()
     QSettings view(file, QSettings::IniFormat);
     for (int i = 0; i < 50; ++i) {
         const QPoint where(100 + 100 * (i % 2), 100); // files of one size
-        QVERIFY(replace_settings_file(file, {{"MainWindow/Position", where}}));
+        QCOMPARE(replace_settings_file(file, {{"MainWindow/Position", where}}), SettingsWrite::Written);
         view.sync();
         QCOMPARE(view.value("MainWindow/Position").toPoint(), where);
     }
@@ -375,20 +375,25 @@ void SettingsTest::writes_in_quick_succession_are_each_read_back()
 void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole_data()
 {
     QTest::addColumn<int>("free_kib");      // left free before the write; -1: room enough
-    QTest::addColumn<bool>("fill_between"); // the disk fills once the new text is ready, before it is written
+    QTest::addColumn<bool>("fill_between"); // the disk fills just before Qt writes the new file
     QTest::addColumn<bool>("linked");       // the path is a link, on a disk with room, to the file on the small one
     QTest::addColumn<bool>("written");
+    // A file of 6 KB takes two pages of the disk, and each lock file one: the program's lock beside the path it
+    // names, Qt's beside the new file.
     QTest::newRow("room enough") << -1 << false << false << true;
     QTest::newRow("4 KiB free for a file of 6 KB") << 4 << false << false << false;
-    // Room for Qt's lock file and a part of its new text, which Qt then cuts off at 4 KiB and says nothing.
+    // Room for the locks, none for the new file, which Qt then cuts off and says nothing.
     QTest::newRow("8 KiB free for a file of 6 KB") << 8 << false << false << false;
-    QTest::newRow("disk filled between the new text and its file") << -1 << true << false << false;
+    QTest::newRow("12 KiB free for a file of 6 KB") << 12 << false << false << false;
+    QTest::newRow("16 KiB free: the new file of 6 KB and two locks") << 16 << false << false << true;
+    QTest::newRow("disk filled before the new file is written") << -1 << true << false << false;
     QTest::newRow("linked, room enough") << -1 << false << true << true;
-    // Beside a link the lock lies on the link's disk and the scratch text in the temporary folder, so the room
-    // of the new file is all the small disk needs.
-    QTest::newRow("linked, 8 KiB free: the room of the new file of 6 KB") << 8 << false << true << true;
+    // Beside a link the program's lock lies on the link's disk, so the small disk needs the room of the new file
+    // and Qt's lock beside it, and nothing more.
     QTest::newRow("linked, 4 KiB free for a file of 6 KB") << 4 << false << true << false;
-    QTest::newRow("linked, disk filled between the new text and its file") << -1 << true << true << false;
+    QTest::newRow("linked, 8 KiB free for a file of 6 KB") << 8 << false << true << false;
+    QTest::newRow("linked, 12 KiB free: the new file of 6 KB and Qt's lock") << 12 << false << true << true;
+    QTest::newRow("linked, disk filled before the new file is written") << -1 << true << true << false;
 }
 
 void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole()
@@ -419,7 +424,8 @@ void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole()
     const auto fill = [&] { filled = disk.leave_free(0); };
 
     const bool done = replace_settings_file(linked ? link : file, {{"General/Sex", "FEMALE"}},
-                                            fill_between ? std::function<void()>(fill) : std::function<void()>());
+                                            fill_between ? std::function<void()>(fill) : std::function<void()>()) ==
+                      SettingsWrite::Written;
     QCOMPARE(filled, fill_between);
     QCOMPARE(done, written);
     if (written) {
@@ -482,7 +488,7 @@ void SettingsTest::write_lands_in_the_regular_file_the_kernel_opens()
         names << top.relativeFilePath(opened);
     names.sort();
 
-    QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}), written);
+    QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}) == SettingsWrite::Written, written);
     QCOMPARE(link_text(path), link.toUtf8());
     QCOMPARE(entries_beneath(root.path()), names);
     struct stat node = {};
@@ -527,7 +533,7 @@ void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file()
     QVERIFY(lock != "held" || held.tryLock());
     QVERIFY(lock != "ended" || leave_lock_of_an_ended_process(path + ".lock"));
 
-    QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}), written);
+    QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}) == SettingsWrite::Written, written);
     QCOMPARE(read_back(path).value("General/Sex").toString(), written ? "FEMALE" : "MALE");
     QCOMPARE(read_back(path).value("General/Birthday").toString(), QStringLiteral("1990-05-17"));
     QCOMPARE(file_contents(other), QByteArray("[Other]\nKept=1\n"));
@@ -559,7 +565,7 @@ void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file()
     QVERIFY(write_file(path, _small_store));
     QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0 && ::chown(name.constData(), owner, gid_t(-1)) == 0);
 
-    QVERIFY(replace_settings_file(path, {{"General/Sex", "FEMALE"}}));
+    QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}), SettingsWrite::Written);
     QCOMPARE(read_back(path).value("General/Sex").toString(), QStringLiteral("FEMALE"));
     struct stat after = {};
     QVERIFY(::stat(name.constData(), &after) == 0);
