@@ -30,12 +30,6 @@ constexpr int _link_hops_limit = 40;
 constexpr int _lock_wait_ms = 1500;
 constexpr char _access_list[] = "system.posix_acl_access";
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool write_all(int fd, const QByteArray &text)
 {
     for (qsizetype done = 0; done < text.size();) {
@@ -123,18 +117,18 @@ qint64 msecs_of(const timespec &t)
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
-// Qt takes a settings file of the size and modification time it last saw as unchanged, and the clock that stamps
-// files may not have moved on since the old file was written or since Qt wrote the new one. Both the program's
-// store and the check of the new file must read what reached the disk.
-bool stamp_later_than(int fd, qint64 seen_msecs)
+// Qt takes a settings file of the old size and modification time as unchanged and would go on showing the old
+// values, and the clock that stamps files may not have moved on since the old file was written.
+bool stamp_later_than(int fd, const struct stat &old)
 {
-    for (const qint64 step : {qint64(1), qint64(1000)}) { // a disk that stamps whole seconds
-        const qint64 stamp = seen_msecs + step;
+    const qint64 old_msecs = msecs_of(old.st_mtim);
+    struct stat now = {};
+    for (const qint64 step : {qint64(0), qint64(1), qint64(1000)}) { // the last for a disk that keeps whole seconds
+        const qint64 stamp = old_msecs + step;
         const timespec times[2] = {{0, UTIME_OMIT}, {time_t(stamp / 1000), long(stamp % 1000) * 1'000'000}};
-        struct stat now = {};
-        if (::futimens(fd, times) != 0 || ::fstat(fd, &now) != 0)
+        if ((step > 0 && ::futimens(fd, times) != 0) || ::fstat(fd, &now) != 0)
             return false;
-        if (msecs_of(now.st_mtim) > seen_msecs)
+        if (msecs_of(now.st_mtim) > old_msecs)
             return true;
     }
     return false;
@@ -199,40 +193,70 @@ bool take_over(int fd, const QByteArray &old_file, const struct stat &old)
     return ::fchmod(fd, old.st_mode & 07777) == 0 && carry_attributes(old_file, fd);
 }
 
-// Whether the file Qt wrote at fresh is a new one and all of what Qt meant to write: Qt ends every line, so a file
-// cut off inside a line does not end with one, and one cut off at a line's end has lost a key. Qt folds the case
-// of a group named "general", so keys are compared without case.
-bool holds_every_key(const QString &fresh, const QStringList &keys, const SettingsValues &values)
+// The lines of a settings file as Qt writes them: a header for each group, one line for each key (Qt escapes
+// every line break and bracket within them), a blank line between groups.
+struct IniShape
 {
-    if (!contents(fresh).endsWith('\n'))
-        return false;
-    const QSettings written(fresh, QSettings::IniFormat);
-    QSet<QString> found;
-    for (const QString &key : written.allKeys())
-        found.insert(key.toLower());
-    const auto has_value = [&](const std::pair<QString, QVariant> &entry) {
-        QVariant read = written.value(entry.first);
-        return read.convert(entry.second.metaType()) && read == entry.second;
-    };
-    return std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return found.contains(key.toLower()); }) &&
-           std::all_of(values.cbegin(), values.cend(), has_value);
+    qint64 headers = 0;
+    qint64 entries = 0;
+    bool whole_lines = true;
+    bool operator==(const IniShape &other) const
+    {
+        return headers == other.headers && entries == other.entries && whole_lines == other.whole_lines;
+    }
+};
+
+// What Qt's text of these keys looks like: Qt groups a key by what comes before its first slash.
+IniShape shape_of_keys(const QStringList &keys)
+{
+    QSet<QString> groups;
+    for (const QString &key : keys) {
+        const qsizetype slash = key.indexOf('/');
+        groups.insert(slash < 0 ? QString() : key.left(slash));
+    }
+    return {groups.size(), keys.size(), true};
+}
+
+std::optional<IniShape> shape_of_file(int fd)
+{
+    IniShape shape;
+    char buffer[65536];
+    bool line_start = true;
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (line_start && buffer[i] != '\n')
+                ++(buffer[i] == '[' ? shape.headers : shape.entries);
+            line_start = buffer[i] == '\n';
+        }
+        at += n;
+    }
+    shape.whole_lines = line_start;
+    return shape;
 }
 
 // Makes the file Qt wrote at fresh the old file's successor, on the disk and not only in its cache: a new file
-// (where Qt failed, fresh may still be the old file's second name), with the old file's owner, permissions and
-// attributes where there is an old file, stamped later than anything Qt has seen.
-bool finish_new_file(const QByteArray &fresh, const QByteArray &target, const std::optional<struct stat> &old)
+// (where Qt failed, fresh may still be the old file's second name) that is all of the text of the keys Qt holds,
+// since Qt may cut it off without a word, with the old file's owner, permissions and attributes.
+bool finish_new_file(const QByteArray &fresh, const QStringList &keys, const QByteArray &target,
+                     const std::optional<struct stat> &old)
 {
     const int fd = ::open(fresh.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat made = {};
     bool finished = ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) &&
-                    (!old || made.st_ino != old->st_ino || made.st_dev != old->st_dev);
+                    (!old || made.st_ino != old->st_ino || made.st_dev != old->st_dev) &&
+                    shape_of_file(fd) == shape_of_keys(keys);
     if (finished && old)
-        finished = take_over(fd, target, *old);
-    const qint64 seen = std::max(msecs_of(made.st_mtim), old ? msecs_of(old->st_mtim) : qint64(0));
-    finished = finished && stamp_later_than(fd, seen) && ::fsync(fd) == 0;
+        finished = take_over(fd, target, *old) && stamp_later_than(fd, *old);
+    finished = finished && ::fsync(fd) == 0;
     return ::close(fd) == 0 && finished;
 }
 
@@ -315,8 +339,8 @@ SettingsWrite replace_settings_file(const QString &path, const SettingsValues &v
         before_writing();
     const QString fresh_name = QFile::decodeName(fresh);
     const std::optional<QStringList> keys = write_with_qt(fresh_name, values);
-    const bool replaced = keys && finish_new_file(fresh, target, old) && holds_every_key(fresh_name, *keys, values) &&
-                          ::rename(fresh.constData(), target.constData()) == 0;
+    const bool replaced =
+        keys && finish_new_file(fresh, *keys, target, old) && ::rename(fresh.constData(), target.constData()) == 0;
     if (!replaced)
         ::unlink(fresh.constData());
     let_qt_forget(fresh_name);

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace hourwell;
@@ -64,6 +65,8 @@ private slots:
     void stored_font_is_taken_up_to_its_limits();
     void immediate_write_stores_every_key_as_qt_reads_it();
     void writes_in_quick_succession_are_each_read_back();
+    void unknown_keys_of_any_form_are_kept_as_qt_keeps_them_data();
+    void unknown_keys_of_any_form_are_kept_as_qt_keeps_them();
     void write_on_a_filling_disk_leaves_the_old_file_whole_data();
     void write_on_a_filling_disk_leaves_the_old_file_whole();
     void write_lands_in_the_regular_file_the_kernel_opens_data();
@@ -372,6 +375,52 @@ void SettingsTest::writes_in_quick_succession_are_each_read_back()
     }
 }
 
+void SettingsTest::unknown_keys_of_any_form_are_kept_as_qt_keeps_them_data()
+{
+    // Lines a hand edit or another program may leave, some under names Qt cannot look up again.
+    QTest::addColumn<QByteArray>("lines");
+    QTest::newRow("two backslashes in a key") << QByteArray("[Odd]\na\\\\b=kept\n");
+    QTest::newRow("a key that ends in two backslashes") << QByteArray("[Odd]\nk\\\\=kept\n");
+    QTest::newRow("an empty key") << QByteArray("[Odd]\n=kept\n");
+    QTest::newRow("a doubled slash") << QByteArray("[Odd]\na//b=kept\n");
+    QTest::newRow("a leading slash") << QByteArray("[Odd]\n/lead=kept\n");
+    QTest::newRow("a trailing slash") << QByteArray("[Odd]\ntrail/=kept\n");
+    QTest::newRow("an empty group") << QByteArray("[]\nx=kept\n");
+    QTest::newRow("a group with a slash") << QByteArray("[a/b]\nx=kept\n");
+    QTest::newRow("a group that ends in a slash") << QByteArray("[Odd/]\nx=kept\n");
+    QTest::newRow("an escaped slash") << QByteArray("[Odd]\na%2Fb=kept\n");
+    QTest::newRow("a letter escaped by its code") << QByteArray("[Odd]\n%U00e9t%E9=kept\n");
+    QTest::newRow("a blank before the equals sign") << QByteArray("[Odd]\nspaced  =kept\n");
+    QTest::newRow("a key of the program's in another case") << QByteArray("[General]\nbirthday=kept\n");
+}
+
+void SettingsTest::unknown_keys_of_any_form_are_kept_as_qt_keeps_them()
+{
+    QFETCH(QByteArray, lines);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Hourwell.conf"));
+    const QString by_qt = folder.filePath(QStringLiteral("by-qt.conf"));
+    const QByteArray fixture = _small_store + lines;
+    QVERIFY(write_file(path, fixture) && write_file(by_qt, fixture));
+    {
+        QSettings qt_write(by_qt, QSettings::IniFormat);
+        qt_write.setValue("General/Sex", "FEMALE");
+    }
+    const QVariantMap before = read_back(path);
+
+    QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}), SettingsWrite::Written);
+    const QByteArray written = file_contents(path);
+    QVERIFY2(!written.contains("@Invalid()"), written.constData());
+    QCOMPARE(written, file_contents(by_qt));
+    QVERIFY(written.contains("=kept\n"));
+    // Where Qt can look a key up by its name, its value reads back as before.
+    const QVariantMap after = read_back(path);
+    QCOMPARE(after.value("General/Sex").toString(), QStringLiteral("FEMALE"));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (it.key() != "General/Sex" && it.value().isValid())
+            QCOMPARE(after.value(it.key()), it.value());
+}
+
 void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole_data()
 {
     QTest::addColumn<int>("free_kib");      // left free before the write; -1: room enough
@@ -546,31 +595,84 @@ void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file()
 void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("other_owner"); // the file belongs to nobody, and root writes it
-    QTest::newRow("0600 stays 0600") << 0600 << false;
-    QTest::newRow("0640 stays 0640") << 0640 << false;
-    QTest::newRow("another user's file written by root stays theirs") << 0644 << true;
+    QTest::addColumn<bool>("other_owner");    // the file belongs to nobody and nogroup, and root writes it
+    QTest::addColumn<QString>("access_list"); // entries setfacl adds to the file
+    QTest::addColumn<QString>("folder_list"); // default entries setfacl gives the folder once the file is there
+    QTest::addColumn<bool>("attribute");      // the file has a user attribute
+    QTest::newRow("0600 stays 0600") << 0600 << false << ""
+                                     << "" << false;
+    QTest::newRow("0640 stays 0640") << 0640 << false << ""
+                                     << "" << false;
+    QTest::newRow("another user's file written by root keeps its owner and group") << 0640 << true << ""
+                                                                                   << "" << false;
+    // The list's mask shows as the group's bits of the mode: without the list the owning group could write.
+    QTest::newRow("0640 with an access list for nobody keeps both") << 0640 << false << "u:nobody:rw"
+                                                                    << "" << false;
+    QTest::newRow("a user attribute stays") << 0644 << false << ""
+                                            << "" << true;
+    QTest::newRow("a folder's default list is not given to a file that had none") << 0600 << false << ""
+                                                                                  << "u:nobody:rwx" << false;
 }
+
+namespace {
+
+// The file's access list as getfacl writes it, without the header that names the file and its owner.
+QString access_list_of(const QString &path)
+{
+    const ToolRun run = run_to_end(QStringLiteral("getfacl"), {QStringLiteral("-c"), path});
+    return run.exit_code == 0 ? run.output : QStringLiteral("(getfacl failed: %1)").arg(run.errors);
+}
+
+QByteArray user_attribute(const QString &path)
+{
+    char value[64];
+    const ssize_t size = ::lgetxattr(QFile::encodeName(path).constData(), "user.hourwell.test", value, sizeof value);
+    return size < 0 ? QByteArray() : QByteArray(value, size);
+}
+
+} // namespace
 
 void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file()
 {
     QFETCH(int, mode);
     QFETCH(bool, other_owner);
+    QFETCH(QString, access_list);
+    QFETCH(QString, folder_list);
+    QFETCH(bool, attribute);
     if (other_owner && ::geteuid() != 0)
         QSKIP("giving a file to another user needs root");
     QTemporaryDir folder;
     const QString path = folder.filePath("Hourwell.conf");
     const QByteArray name = QFile::encodeName(path);
     const uid_t owner = other_owner ? 65534 : ::geteuid();
+    const gid_t group = other_owner ? 65534 : ::getegid();
     QVERIFY(write_file(path, _small_store));
-    QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0 && ::chown(name.constData(), owner, gid_t(-1)) == 0);
+    QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0 && ::chown(name.constData(), owner, group) == 0);
+    const auto setfacl = [](const QStringList &arguments) {
+        const ToolRun run = run_to_end(QStringLiteral("setfacl"), arguments);
+        return run.exit_code == 0 ? QString() : run.errors + run.output;
+    };
+    const QString refused = !access_list.isEmpty()   ? setfacl({"-m", access_list, path})
+                            : !folder_list.isEmpty() ? setfacl({"-d", "-m", folder_list, folder.path()})
+                                                     : QString();
+    if (!refused.isEmpty())
+        QSKIP(qPrintable("this disk keeps no access lists here: " + refused));
+    if (attribute && ::lsetxattr(name.constData(), "user.hourwell.test", "kept", 4, 0) != 0)
+        QSKIP("this disk keeps no user attributes");
+    struct stat before = {};
+    QVERIFY(::stat(name.constData(), &before) == 0);
+    const QString list_before = access_list_of(path);
 
     QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}), SettingsWrite::Written);
     QCOMPARE(read_back(path).value("General/Sex").toString(), QStringLiteral("FEMALE"));
     struct stat after = {};
     QVERIFY(::stat(name.constData(), &after) == 0);
-    QCOMPARE(int(after.st_mode & 07777), mode);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(int(after.st_mode & 07777), int(before.st_mode & 07777));
     QCOMPARE(after.st_uid, owner);
+    QCOMPARE(after.st_gid, group);
+    QCOMPARE(access_list_of(path), list_before);
+    QCOMPARE(user_attribute(path), attribute ? QByteArray("kept") : QByteArray());
 }
 
 void SettingsTest::repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first()
