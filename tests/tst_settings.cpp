@@ -69,6 +69,7 @@ private slots:
     void unknown_keys_of_any_form_are_kept_as_qt_keeps_them();
     void write_on_a_filling_disk_leaves_the_old_file_whole_data();
     void write_on_a_filling_disk_leaves_the_old_file_whole();
+    void write_cut_off_at_the_end_of_a_line_leaves_the_old_file_whole();
     void write_lands_in_the_regular_file_the_kernel_opens_data();
     void write_lands_in_the_regular_file_the_kernel_opens();
     void write_after_one_cut_short_leaves_only_the_settings_file_data();
@@ -326,9 +327,36 @@ bool leave_lock_of_an_ended_process(const QString &lock_name)
     return write_file(lock_name, pid + text.mid(text.indexOf('\n')));
 }
 
+namespace {
+
+// A temporary folder of the test's own, named by TMPDIR for as long as this lives.
+class TemporaryFolderScope
+{
+public:
+    TemporaryFolderScope() : previous(qgetenv("TMPDIR")), had_previous(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    }
+    ~TemporaryFolderScope() { had_previous ? qputenv("TMPDIR", previous) : qunsetenv("TMPDIR"); }
+    Q_DISABLE_COPY_MOVE(TemporaryFolderScope)
+    QString path() const { return dir.path(); }
+
+private:
+    QTemporaryDir dir;
+    QByteArray previous;
+    bool had_previous = false;
+};
+
+} // namespace
+
 void SettingsTest::immediate_write_stores_every_key_as_qt_reads_it()
 {
     const QString file = use_fresh_store(QTest::currentTestFunction());
+    const QString folder = QFileInfo(file).path();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QStringList left_in_folder = entries_beneath(folder);
+    const QStringList left_in_runtime = entries_beneath(runtime);
+    const TemporaryFolderScope temporary;
     QSettings().setValue("Other/Kept", QStringList({"a", "list"})); // a key the program does not know stays
     MainWindow w;
     w.move(321, 123);
@@ -354,9 +382,12 @@ void SettingsTest::immediate_write_stores_every_key_as_qt_reads_it()
     QCOMPARE(stored.size(), 9);
     // The program's own store has taken in the new file too.
     QCOMPARE(QSettings().value("General/PdfName").toString(), w.pdf_dir_and_file_name);
-    // Nothing is left beside it: no scratch copy, new file or lock.
-    QCOMPARE(QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".*"}, QDir::Files | QDir::Hidden),
-             QStringList());
+    // Nothing is left anywhere: no copy, new file or lock beside it, in the temporary folder or the runtime folder.
+    left_in_folder << QFileInfo(file).fileName();
+    left_in_folder.sort();
+    QCOMPARE(entries_beneath(folder), left_in_folder);
+    QCOMPARE(entries_beneath(temporary.path()), QStringList());
+    QCOMPARE(entries_beneath(runtime), left_in_runtime);
 }
 
 void SettingsTest::writes_in_quick_succession_are_each_read_back()
@@ -491,6 +522,35 @@ void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole()
     const QDir::Filters every_file = QDir::Files | QDir::Hidden | QDir::System;
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), {QStringLiteral("Hourwell.conf")});
     QCOMPARE(QDir(elsewhere.path()).entryList(every_file), linked ? QStringList{"Hourwell.conf"} : QStringList());
+}
+
+void SettingsTest::write_cut_off_at_the_end_of_a_line_leaves_the_old_file_whole()
+{
+    // Qt's new text puts a line break at the end of the disk's first page, so when the disk fills there Qt's file
+    // ends with a whole line, and only the lines after it are missing.
+    const QByteArray head = "[%General]\nBirthday=1990-05-17\nPdfName=";
+    const QByteArray fixture = head + QByteArray(4095 - head.size(), 'a') + "\nSex=MALE\n";
+    QTemporaryDir elsewhere;
+    const QString by_qt = elsewhere.filePath(QStringLiteral("by-qt.conf"));
+    QVERIFY(write_file(by_qt, fixture));
+    {
+        QSettings qt_write(by_qt, QSettings::IniFormat);
+        qt_write.setValue("General/Sex", "FEMALE");
+    }
+    const QByteArray qt_text = file_contents(by_qt);
+    QVERIFY(qt_text.size() > 4096 && qt_text.at(4095) == '\n');
+    SmallDisk disk(64);
+    if (!disk.mounted)
+        QSKIP(qPrintable(disk.problem));
+    const QString file = disk.dir.filePath(QStringLiteral("Hourwell.conf"));
+    QVERIFY(write_file(file, fixture));
+    // A page for each lock and one for the new file.
+    QVERIFY(disk.leave_free(12 * 1024));
+
+    QCOMPARE(replace_settings_file(file, {{"General/Sex", "FEMALE"}}), SettingsWrite::NotWritten);
+    QVERIFY(file_contents(file) == fixture);
+    QCOMPARE(entries_beneath(disk.dir.path()),
+             QStringList({QStringLiteral("Hourwell.conf"), QStringLiteral("filler")}));
 }
 
 void SettingsTest::write_lands_in_the_regular_file_the_kernel_opens_data()
