@@ -43,8 +43,10 @@ extern const QString _color_dday;
 extern const QString _date_display_format;
 extern const QString _settings_date_format;
 constexpr int _settings_timer_milliseconds = 1000;
-// How soon a write that found the settings file locked by another process is tried again.
-constexpr int _settings_retry_milliseconds = 1000;
+// How soon a write that found the settings file locked by another process is tried again: a little longer than
+// the update's second, so that a try begins just after an update and not just before it, and the window never
+// goes longer than the try's wait for the lock without an update.
+constexpr int _settings_retry_milliseconds = 1200;
 extern const QString _settings_file_version;
 constexpr double _seconds_per_tropical_year = 31556925.1;
 

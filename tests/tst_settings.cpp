@@ -17,9 +17,12 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace hourwell;
@@ -76,6 +79,10 @@ private slots:
     void write_after_one_cut_short_leaves_only_the_settings_file();
     void write_keeps_the_permissions_and_owner_of_the_file_data();
     void write_keeps_the_permissions_and_owner_of_the_file();
+    void write_held_off_by_a_lock_lands_soon_after_its_release_data();
+    void write_held_off_by_a_lock_lands_soon_after_its_release();
+    void quit_while_another_process_writes_waits_for_it_and_lands();
+    void write_to_a_path_that_may_not_be_written_is_not_tried_again();
     void repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
     void corrupt_file_starts_with_defaults_and_is_normalised();
@@ -733,6 +740,138 @@ void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file()
     QCOMPARE(after.st_gid, group);
     QCOMPARE(access_list_of(path), list_before);
     QCOMPARE(user_attribute(path), attribute ? QByteArray("kept") : QByteArray());
+}
+
+namespace {
+
+qint64 steady_msecs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The settings lock held as another process holds it while it writes, let go after hold_ms (never while this
+// lives when negative) by a thread of its own, so that the window's waits cannot put the release off.
+class LockOfAnotherWriter
+{
+public:
+    LockOfAnotherWriter(const QString &settings_file, int hold_ms) : lock(settings_file + QStringLiteral(".lock"))
+    {
+        held = lock.tryLock(0);
+        if (held && hold_ms >= 0)
+            releaser = std::thread([this, hold_ms] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+                lock.unlock();
+                released_at = steady_msecs();
+            });
+    }
+    ~LockOfAnotherWriter()
+    {
+        if (releaser.joinable())
+            releaser.join();
+    }
+    Q_DISABLE_COPY_MOVE(LockOfAnotherWriter)
+
+    bool held = false;
+    std::atomic<qint64> released_at{-1};
+
+private:
+    QLockFile lock;
+    std::thread releaser;
+};
+
+// The longest time between two once-a-second updates of the window from now on.
+struct LongestTickGap
+{
+    explicit LongestTickGap(QTimer *ticks)
+    {
+        QObject::connect(ticks, &QTimer::timeout, ticks, [this] {
+            const qint64 now = steady_msecs();
+            if (last >= 0)
+                longest = std::max(longest, now - last);
+            last = now;
+        });
+    }
+    qint64 last = -1;
+    qint64 longest = 0;
+};
+
+} // namespace
+
+void SettingsTest::write_held_off_by_a_lock_lands_soon_after_its_release_data()
+{
+    QTest::addColumn<int>("hold_ms"); // -1: the lock never goes away
+    QTest::newRow("held for 5 s") << 5000;
+    QTest::newRow("never let go") << -1;
+}
+
+void SettingsTest::write_held_off_by_a_lock_lands_soon_after_its_release()
+{
+    QFETCH(int, hold_ms);
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    const QByteArray before = file_contents(file);
+    QVERIFY(before.contains("Birthday=1952-01-30"));
+    qint64 landed_at = -1;
+    connect(&w, &MainWindow::settings_written, &w, [&] { landed_at = steady_msecs(); });
+    const LongestTickGap gaps(w.update_ui_timer);
+    const LockOfAnotherWriter other(file, hold_ms);
+    QVERIFY(other.held);
+
+    // A change a little after an update, and then nothing more: its write comes a second later and finds the file
+    // locked.
+    QSignalSpy ticks(w.update_ui_timer, &QTimer::timeout);
+    QVERIFY(ticks.wait(2000));
+    QTimer::singleShot(300, &w, [&] { w.dateEditBirthdate->setDate(QDate(1961, 4, 12)); });
+    const auto landed = [&] { return read_back(file).value("General/Birthday").toString() == "1961-04-12"; };
+    if (hold_ms >= 0) {
+        QVERIFY(wait_until(landed, hold_ms + 4000));
+        QVERIFY(other.released_at >= 0 && landed_at >= other.released_at);
+        QVERIFY2(landed_at - other.released_at <= 2000,
+                 qPrintable(QStringLiteral("%1 ms after the release").arg(landed_at - other.released_at)));
+    } else {
+        QVERIFY(!wait_until(landed, 7000));
+        QVERIFY(file_contents(file) == before);
+        // Quitting tries once more and gives up after a bounded wait.
+        const qint64 quitting = steady_msecs();
+        w.quit_app();
+        QVERIFY2(steady_msecs() - quitting <= 2000, qPrintable(QString::number(steady_msecs() - quitting)));
+        QVERIFY(file_contents(file) == before);
+    }
+    // Each try waits for the lock at most a second and a half, so the window goes on updating.
+    qInfo("longest time between two updates: %lld ms", gaps.longest);
+    QVERIFY2(gaps.longest > 0 && gaps.longest <= 2500, qPrintable(QString::number(gaps.longest)));
+}
+
+void SettingsTest::quit_while_another_process_writes_waits_for_it_and_lands()
+{
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.dateEditBirthdate->setDate(QDate(1961, 4, 12)); // its delayed write has not come yet
+    const LockOfAnotherWriter other(file, 600);
+    QVERIFY(other.held);
+    w.quit_app();
+    QVERIFY(other.released_at >= 0);
+    QCOMPARE(read_back(file).value("General/Birthday").toString(), QStringLiteral("1961-04-12"));
+}
+
+void SettingsTest::write_to_a_path_that_may_not_be_written_is_not_tried_again()
+{
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    // The settings path leads into a folder that is not there, until a moment after the write has given up.
+    QTemporaryDir elsewhere;
+    const QString missing = elsewhere.filePath(QStringLiteral("later"));
+    QVERIFY(QFile::remove(file) && QFile::link(missing + QStringLiteral("/Hourwell.conf"), file));
+    w.write_settings();
+    QVERIFY(QDir().mkpath(missing));
+
+    QVERIFY(!wait_until([&] { return QFile::exists(missing + QStringLiteral("/Hourwell.conf")); }, 3000));
+    QCOMPARE(writes.count(), 0);
+    w.write_settings(); // the next write of a change lands
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(read_back(file).value("General/Birthday").toString(), QStringLiteral("1952-01-30"));
 }
 
 void SettingsTest::repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first()
