@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
+#include <QTimeZone>
 #include <QtGlobal>
 #include <cstdlib>
 #include <memory>
@@ -20,7 +21,9 @@ std::function<QDateTime()> clock_function;
 
 QDateTime current_date_time()
 {
-    return clock_function ? clock_function() : QDateTime::currentDateTime();
+    const QDateTime instant = clock_function ? clock_function() : QDateTime::currentDateTimeUtc();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone.isValid() ? instant.toTimeZone(zone) : instant.toLocalTime();
 }
 
 void set_clock(std::function<QDateTime()> clock)

@@ -15,9 +15,12 @@ enum class ColorScheme { Unknown, Light, Dark };
 // The system's colour scheme: Qt's style hints where Qt has them, else judged from the system palette.
 ColorScheme system_color_scheme();
 
-// The local date and time now, from the system clock unless a clock was set in its place.
+// Now: the clock's instant in the system zone, or in Qt's local time where there is none. Not in local time
+// otherwise: Qt 6.4 works a local time's instant out again from its wall time, which in an hour the clocks
+// repeat with one daylight flag may give the other pass; a time in a zone keeps the offset it was made with.
 QDateTime current_date_time();
-// Tests fix the clock with a function of their own; an empty function gives the system clock back.
+// Tests set a clock of their own: a function giving the instant now (a UTC time, or a local time that names one
+// instant); an empty function gives the system clock back.
 void set_clock(std::function<QDateTime()> clock);
 
 // The user's first preferred language as a locale identifier ("de-DE"), or empty when none is known.
