@@ -19,10 +19,18 @@ namespace {
 std::function<QDateTime()> clock_function;
 } // namespace
 
+QTimeZone system_time_zone()
+{
+    const QByteArray tz = qgetenv("TZ");
+    if (qEnvironmentVariableIsSet("TZ") && (tz.isEmpty() || tz == ":"))
+        return QTimeZone::utc();
+    return QTimeZone::systemTimeZone();
+}
+
 QDateTime current_date_time()
 {
     const QDateTime instant = clock_function ? clock_function() : QDateTime::currentDateTimeUtc();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QTimeZone zone = system_time_zone();
     return zone.isValid() ? instant.toTimeZone(zone) : instant.toLocalTime();
 }
 

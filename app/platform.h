@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 #include <functional>
 
 namespace hourwell {
@@ -14,6 +15,10 @@ enum class ColorScheme { Unknown, Light, Dark };
 
 // The system's colour scheme: Qt's style hints where Qt has them, else judged from the system palette.
 ColorScheme system_color_scheme();
+
+// The zone the C library reads local time in: Qt's system zone, except where TZ is empty or a lone colon, which
+// the C library takes as UTC and Qt as /etc/localtime. Invalid where Qt finds no zone (TZ naming none, say).
+QTimeZone system_time_zone();
 
 // Now: the clock's instant in the system zone, or in Qt's local time where there is none. Not in local time
 // otherwise: Qt 6.4 works a local time's instant out again from its wall time, which in an hour the clocks

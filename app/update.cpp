@@ -44,7 +44,7 @@ QTimeZone zone_of(const QDateTime &now)
     case Qt::LocalTime:
         break;
     }
-    return QTimeZone::systemTimeZone();
+    return system_time_zone();
 }
 
 // The instant (seconds since the epoch) at which day begins in zone: the earliest second whose local date is

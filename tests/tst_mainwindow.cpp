@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QTimer>
 #include <clocale>
 
@@ -97,6 +98,8 @@ private slots:
     void born_on_a_skipped_or_doubled_midnight_counts_from_the_first_moment();
     void one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat_data();
     void one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat();
+    void an_empty_tz_shows_utc_as_the_c_library_reads_it_data();
+    void an_empty_tz_shows_utc_as_the_c_library_reads_it();
 };
 
 void MainWindowTest::centring_floors_and_tests_the_edges_data()
@@ -478,6 +481,51 @@ void MainWindowTest::one_tick_reads_the_clock_instant_through_an_hour_the_clocks
     // Qt names the offset after the clock from ICU's own zone data, which can lag the system's (ICU 72 still has
     // Almaty at +06 after 2024), so only the clock is checked.
     QVERIFY2(shown.debug.startsWith(QStringLiteral("DEBUG: update_ui: now=") + clock), qPrintable(shown.debug));
+}
+
+void MainWindowTest::an_empty_tz_shows_utc_as_the_c_library_reads_it_data()
+{
+    QTest::addColumn<QByteArray>("tz");
+    QTest::newRow("TZ empty") << QByteArray("");
+    QTest::newRow("TZ a lone colon") << QByteArray(":");
+}
+
+void MainWindowTest::an_empty_tz_shows_utc_as_the_c_library_reads_it()
+{
+    QFETCH(QByteArray, tz);
+    const QString system_zone = QStringLiteral("/usr/share/zoneinfo/America/St_Johns");
+    const QDateTime now(QDate(2024, 2, 29), QTime(2, 0), Qt::UTC);
+    // In a child whose /etc/localtime is St Johns' (NST, -03:30), where Qt's system zone and the C library part.
+    if (qEnvironmentVariableIsSet("HOURWELL_CHILD_LOCALTIME")) {
+        QCOMPARE(QTimeZone::systemTimeZone().offsetFromUtc(now), -12600);
+        // Born 1995-10-29, a day St Johns began at 00:00 NDT (02:30 UT) and again at 00:00 NST, so that St Johns'
+        // reading of the age differs from UTC's. 1995-10-29 00:00 UT to 2024-02-29 02:00 UT is 10,350 d 02:00 =
+        // 894,247,200 s. Death 2025-02-28 07:48:45 UT, and the editor ends on the UTC date, not 02-28 as there.
+        const Tick shown = tick_at(now, QStringLiteral("1995-10-29"));
+        QCOMPARE(shown.age_seconds, QStringLiteral("894,247,200"));
+        QCOMPARE(shown.dday, QStringLiteral("2025-02-28  07:48:45 AM"));
+        QCOMPARE(shown.latest, QDate(2024, 2, 29));
+        return;
+    }
+    const QStringList namespace_of_its_own{"-m", "--propagation", "private"};
+    const ToolRun probe =
+        run_to_end(QStringLiteral("unshare"),
+                   namespace_of_its_own + QStringList{"mount", "--bind", system_zone, "/etc/localtime"});
+    if (!probe.finished || probe.exit_code != 0)
+        QSKIP(qPrintable("cannot bind a zone over /etc/localtime in a mount namespace of its own (that takes "
+                         "CAP_SYS_ADMIN): " +
+                         probe.errors.trimmed()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", QString::fromLatin1(tz));
+    env.insert("HOURWELL_CHILD_LOCALTIME", "1");
+    const QString row = QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+    const ToolRun child =
+        run_to_end(QStringLiteral("unshare"),
+                   namespace_of_its_own + QStringList{"sh", "-c", "mount --bind \"$0\" /etc/localtime && exec \"$@\"",
+                                                      system_zone, QCoreApplication::applicationFilePath(), row},
+                   60000, env);
+    QVERIFY2(child.finished && child.exit_code == 0, qPrintable(child.output + child.errors));
+    QVERIFY2(child.output.contains(QStringLiteral("Totals: 3 passed, 0 failed, 0 skipped")), qPrintable(child.output));
 }
 
 HOURWELL_TEST_MAIN(MainWindowTest)
