@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
+#include <QTimeZone>
 #include <QtGlobal>
 #include <cstdlib>
 #include <memory>
@@ -18,9 +19,19 @@ namespace {
 std::function<QDateTime()> clock_function;
 } // namespace
 
+QTimeZone system_time_zone()
+{
+    const QByteArray tz = qgetenv("TZ");
+    if (qEnvironmentVariableIsSet("TZ") && (tz.isEmpty() || tz == ":"))
+        return QTimeZone::utc();
+    return QTimeZone::systemTimeZone();
+}
+
 QDateTime current_date_time()
 {
-    return clock_function ? clock_function() : QDateTime::currentDateTime();
+    const QDateTime instant = clock_function ? clock_function() : QDateTime::currentDateTimeUtc();
+    const QTimeZone zone = system_time_zone();
+    return zone.isValid() ? instant.toTimeZone(zone) : instant.toLocalTime();
 }
 
 void set_clock(std::function<QDateTime()> clock)

@@ -44,7 +44,7 @@ QTimeZone zone_of(const QDateTime &now)
     case Qt::LocalTime:
         break;
     }
-    return QTimeZone::systemTimeZone();
+    return system_time_zone();
 }
 
 // The instant (seconds since the epoch) at which day begins in zone: the earliest second whose local date is
@@ -176,7 +176,9 @@ void MainWindow::update_ui()
     try {
         sex = radioButtonMale->isChecked() ? male : female;
         const QDateTime now = current_date_time();
-        _DBG(QStringLiteral("update_ui: now=") + now.toString());
+        // Qt 6.4 asks ICU afresh for the zone's name in each new time's text, some 200 us a tick: only when written.
+        if (debug_mode_on())
+            _DBG(QStringLiteral("update_ui: now=") + now.toString());
         const int oldest_age_allowed = int(life_expect->max_age);
         const QDate firstYear = now.addYears(1 - oldest_age_allowed).date();
         // The editor repaints on every range change, even to the same range; the range moves once a day.

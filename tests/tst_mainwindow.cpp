@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QTimer>
 #include <clocale>
 
@@ -28,10 +29,41 @@ const QString _dividing_table = QStringLiteral("10 0.1 1 50 0.1 1 55\n10 0.1 1 5
 
 const QDate _today(2026, 7, 15);
 
+// One year left at any age up to 120, so that the date of death is now + 31,556,925 s (the tropical year cut to
+// whole seconds) = now + 365 days 05:48:45.
+const QString _one_year_left_table = QStringLiteral("0 0.01 1 1 0.01 1 1\n120 0.01 1 1 0.01 1 1\n");
+
 QString stored(const QString &key)
 {
     QSettings store;
     return store.value(key).toString();
+}
+
+// What one tick of a window born on birthday shows, the clock stopped at an instant.
+struct Tick
+{
+    QString age_seconds;
+    QString dday;
+    QDate earliest; // the date editor's range
+    QDate latest;
+    QString debug; // the debug line that names now
+};
+
+Tick tick_at(const QDateTime &instant, const QString &birthday)
+{
+    set_clock([instant] { return instant; });
+    use_fresh_store(QTest::currentTestFunction());
+    QSettings().setValue("General/Birthday", birthday);
+    MainWindow w;
+    w.life_expect = std::make_unique<LifeExpectancy>(_one_year_left_table);
+    std::setlocale(LC_NUMERIC, "en_US.UTF-8");
+    set_debug_mode(true);
+    const QString said = QString::fromUtf8(captured_stderr([&] { w.update_ui(); }));
+    set_debug_mode(false);
+    std::setlocale(LC_NUMERIC, "C");
+    const QString debug_now = said.split('\n').filter(QStringLiteral("update_ui: now=")).value(0);
+    return {w.lblAgeSecondsValue->text(), w.lblDDayValue->text(), w.dateEditBirthdate->minimumDate(),
+            w.dateEditBirthdate->maximumDate(), debug_now};
 }
 
 } // namespace
@@ -64,6 +96,10 @@ private slots:
     void failed_first_update_without_debounce_timer_reports_fatally();
     void born_on_a_skipped_or_doubled_midnight_counts_from_the_first_moment_data();
     void born_on_a_skipped_or_doubled_midnight_counts_from_the_first_moment();
+    void one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat_data();
+    void one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat();
+    void an_empty_tz_shows_utc_as_the_c_library_reads_it_data();
+    void an_empty_tz_shows_utc_as_the_c_library_reads_it();
 };
 
 void MainWindowTest::centring_floors_and_tests_the_edges_data()
@@ -356,7 +392,7 @@ void MainWindowTest::born_on_a_skipped_or_doubled_midnight_counts_from_the_first
     QFETCH(QString, years);
     const ZoneScope in_zone(zone);
     if (now.timeSpec() == Qt::UTC)
-        set_clock([now] { return now.toLocalTime(); });
+        set_clock([now] { return now; });
     else
         fix_clock(now.date(), now.time());
     QVERIFY(std::setlocale(LC_NUMERIC, "en_US.UTF-8"));
@@ -367,6 +403,129 @@ void MainWindowTest::born_on_a_skipped_or_doubled_midnight_counts_from_the_first
     QCOMPARE(w.dateEditBirthdate->date().toString(Qt::ISODate), birthday);
     QCOMPARE(w.lblAgeSecondsValue->text(), seconds);
     QCOMPARE(w.lblAgeYearsValue->text(), years);
+}
+
+void MainWindowTest::one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("birthday");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("dday");
+    QTest::addColumn<QDate>("earliest");
+    QTest::addColumn<QDate>("latest");
+    QTest::addColumn<QString>("clock"); // the wall clock the debug line reads now on
+    const auto utc = [](int year, int month, int day, int h, int m, int s) {
+        return QDateTime(QDate(year, month, day), QTime(h, m, s), Qt::UTC);
+    };
+    // The age is now - the birth day's first instant - (offset - 3600 * dst), the offsets as zdump -v gives them.
+    // Almaty set its clocks back from 2024-03-01 00:00 +06 to 2024-02-29 23:00 +05, both standard time:
+    // 17:59:59 UT = 23:59:59 +06, 18:00:00 UT = 23:00:00 +05, and +05 since. Born 2024-02-01, which began at
+    // 2024-01-31 18:00 UT (+06). The editor reaches back 119 years.
+    // 17:30 UT is 28 d 23:30 = 2,503,800 s after, - 21600. Death 2025-02-28 23:18:45 UT = 03-01 04:18:45 +05.
+    QTest::newRow("Almaty, the first 23:30")
+        << QByteArray("Asia/Almaty") << utc(2024, 2, 29, 17, 30, 0) << "2024-02-01"
+        << "2,482,200"
+        << "2025-03-01  04:18:45 AM" << QDate(1905, 2, 28) << QDate(2024, 2, 29) << "Thu Feb 29 23:30:00 2024";
+    // 17:59:59 UT is 28 d 23:59:59 = 2,505,599 s after, - 21600. Death 2025-02-28 23:48:44 UT = 04:48:44 +05.
+    QTest::newRow("Almaty, the first pass's last second")
+        << QByteArray("Asia/Almaty") << utc(2024, 2, 29, 17, 59, 59) << "2024-02-01"
+        << "2,483,999"
+        << "2025-03-01  04:48:44 AM" << QDate(1905, 2, 28) << QDate(2024, 2, 29) << "Thu Feb 29 23:59:59 2024";
+    // 18:00:00 UT is 29 d = 2,505,600 s after, - 18000. Death 2025-02-28 23:48:45 UT = 04:48:45 +05.
+    QTest::newRow("Almaty, the second pass's first second")
+        << QByteArray("Asia/Almaty") << utc(2024, 2, 29, 18, 0, 0) << "2024-02-01"
+        << "2,487,600"
+        << "2025-03-01  04:48:45 AM" << QDate(1905, 2, 28) << QDate(2024, 2, 29) << "Thu Feb 29 23:00:00 2024";
+    // 18:30 UT is 29 d 00:30 = 2,507,400 s after, - 18000. Death 2025-03-01 00:18:45 UT = 05:18:45 +05.
+    QTest::newRow("Almaty, the second 23:30")
+        << QByteArray("Asia/Almaty") << utc(2024, 2, 29, 18, 30, 0) << "2024-02-01"
+        << "2,489,400"
+        << "2025-03-01  05:18:45 AM" << QDate(1905, 2, 28) << QDate(2024, 2, 29) << "Thu Feb 29 23:30:00 2024";
+    // Berlin set its clocks back from 2024-10-27 03:00 CEST (+02, dst) to 02:00 CET (+01): 00:59:59 UT = 02:59:59
+    // CEST, 01:00 UT = 02:00 CET. Born 2024-10-01, which began at 2024-09-30 22:00 UT (+02).
+    // 00:30 UT is 26 d 02:30 = 2,255,400 s after, - (7200 - 3600). Death 2025-10-27 06:18:45 UT = 07:18:45 CET.
+    QTest::newRow("Berlin, the first 02:30")
+        << QByteArray("Europe/Berlin") << utc(2024, 10, 27, 0, 30, 0) << "2024-10-01"
+        << "2,251,800"
+        << "2025-10-27  07:18:45 AM" << QDate(1905, 10, 27) << QDate(2024, 10, 27) << "Sun Oct 27 02:30:00 2024";
+    // 01:30 UT is 26 d 03:30 = 2,259,000 s after, - 3600. Death 2025-10-27 07:18:45 UT = 08:18:45 CET.
+    QTest::newRow("Berlin, the second 02:30")
+        << QByteArray("Europe/Berlin") << utc(2024, 10, 27, 1, 30, 0) << "2024-10-01"
+        << "2,255,400"
+        << "2025-10-27  08:18:45 AM" << QDate(1905, 10, 27) << QDate(2024, 10, 27) << "Sun Oct 27 02:30:00 2024";
+    // A zone Qt cannot read: Qt's local time, which the C library takes as UTC for a name it does not know.
+    // 12:00 UT is 28 d 12:00 = 2,462,400 s after 2024-02-01 00:00 UT. Death 2025-02-28 17:48:45 UT.
+    QTest::newRow("no such zone, read as UTC")
+        << QByteArray("Nowhere/City") << utc(2024, 2, 29, 12, 0, 0) << "2024-02-01"
+        << "2,462,400"
+        << "2025-02-28  05:48:45 PM" << QDate(1905, 2, 28) << QDate(2024, 2, 29) << "Thu Feb 29 12:00:00 2024";
+}
+
+void MainWindowTest::one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, birthday);
+    QFETCH(QString, seconds);
+    QFETCH(QString, dday);
+    QFETCH(QDate, earliest);
+    QFETCH(QDate, latest);
+    QFETCH(QString, clock);
+    const ZoneScope in_zone(zone);
+    const Tick shown = tick_at(now, birthday);
+    QCOMPARE(shown.age_seconds, seconds);
+    QCOMPARE(shown.dday, dday);
+    QCOMPARE(shown.earliest, earliest);
+    QCOMPARE(shown.latest, latest);
+    // Qt names the offset after the clock from ICU's own zone data, which can lag the system's (ICU 72 still has
+    // Almaty at +06 after 2024), so only the clock is checked.
+    QVERIFY2(shown.debug.startsWith(QStringLiteral("DEBUG: update_ui: now=") + clock), qPrintable(shown.debug));
+}
+
+void MainWindowTest::an_empty_tz_shows_utc_as_the_c_library_reads_it_data()
+{
+    QTest::addColumn<QByteArray>("tz");
+    QTest::newRow("TZ empty") << QByteArray("");
+    QTest::newRow("TZ a lone colon") << QByteArray(":");
+}
+
+void MainWindowTest::an_empty_tz_shows_utc_as_the_c_library_reads_it()
+{
+    QFETCH(QByteArray, tz);
+    const QString system_zone = QStringLiteral("/usr/share/zoneinfo/America/St_Johns");
+    const QDateTime now(QDate(2024, 2, 29), QTime(2, 0), Qt::UTC);
+    // In a child whose /etc/localtime is St Johns' (NST, -03:30), where Qt's system zone and the C library part.
+    if (qEnvironmentVariableIsSet("HOURWELL_CHILD_LOCALTIME")) {
+        QCOMPARE(QTimeZone::systemTimeZone().offsetFromUtc(now), -12600);
+        // Born 1995-10-29, a day St Johns began at 00:00 NDT (02:30 UT) and again at 00:00 NST, so that St Johns'
+        // reading of the age differs from UTC's. 1995-10-29 00:00 UT to 2024-02-29 02:00 UT is 10,350 d 02:00 =
+        // 894,247,200 s. Death 2025-02-28 07:48:45 UT, and the editor ends on the UTC date, not 02-28 as there.
+        const Tick shown = tick_at(now, QStringLiteral("1995-10-29"));
+        QCOMPARE(shown.age_seconds, QStringLiteral("894,247,200"));
+        QCOMPARE(shown.dday, QStringLiteral("2025-02-28  07:48:45 AM"));
+        QCOMPARE(shown.latest, QDate(2024, 2, 29));
+        return;
+    }
+    const QStringList namespace_of_its_own{"-m", "--propagation", "private"};
+    const ToolRun probe =
+        run_to_end(QStringLiteral("unshare"),
+                   namespace_of_its_own + QStringList{"mount", "--bind", system_zone, "/etc/localtime"});
+    if (!probe.finished || probe.exit_code != 0)
+        QSKIP(qPrintable("cannot bind a zone over /etc/localtime in a mount namespace of its own (that takes "
+                         "CAP_SYS_ADMIN): " +
+                         probe.errors.trimmed()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", QString::fromLatin1(tz));
+    env.insert("HOURWELL_CHILD_LOCALTIME", "1");
+    const QString row = QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+    const ToolRun child =
+        run_to_end(QStringLiteral("unshare"),
+                   namespace_of_its_own + QStringList{"sh", "-c", "mount --bind \"$0\" /etc/localtime && exec \"$@\"",
+                                                      system_zone, QCoreApplication::applicationFilePath(), row},
+                   60000, env);
+    QVERIFY2(child.finished && child.exit_code == 0, qPrintable(child.output + child.errors));
+    QVERIFY2(child.output.contains(QStringLiteral("Totals: 3 passed, 0 failed, 0 skipped")), qPrintable(child.output));
 }
 
 HOURWELL_TEST_MAIN(MainWindowTest)
