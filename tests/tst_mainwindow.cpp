@@ -478,9 +478,7 @@ void MainWindowTest::one_tick_reads_the_clock_instant_through_an_hour_the_clocks
     QCOMPARE(shown.dday, dday);
     QCOMPARE(shown.earliest, earliest);
     QCOMPARE(shown.latest, latest);
-    // Qt names the offset after the clock from ICU's own zone data, which can lag the system's (ICU 72 still has
-    // Almaty at +06 after 2024), so only the clock is checked.
-    QVERIFY2(shown.debug.startsWith(QStringLiteral("DEBUG: update_ui: now=") + clock), qPrintable(shown.debug));
+    QCOMPARE(shown.debug, QStringLiteral("DEBUG: update_ui: now=") + clock);
 }
 
 void MainWindowTest::an_empty_tz_shows_utc_as_the_c_library_reads_it_data()
