@@ -356,6 +356,23 @@ private:
 
 } // namespace
 
+// The lock file a process of another machine leaves, which Qt cannot tell from one still held.
+bool leave_lock_of_another_machine(const QString &lock_name)
+{
+    QByteArray text;
+    {
+        QLockFile lock(lock_name);
+        if (!lock.tryLock())
+            return false;
+        text = file_contents(lock_name);
+    }
+    QList<QByteArray> lines = text.split('\n');
+    if (lines.size() < 3)
+        return false;
+    lines[2] = "another-machine";
+    return write_file(lock_name, lines.join('\n'));
+}
+
 void SettingsTest::immediate_write_stores_every_key_as_qt_reads_it()
 {
     const QString file = use_fresh_store(QTest::currentTestFunction());
@@ -629,6 +646,11 @@ void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file_data(
                                                                  << "" << true;
     QTest::newRow("lock held by a running process") << ""
                                                     << "held" << false;
+    // Cut short while Qt wrote the new file: its lock, and its save file where the disk has no unnamed files.
+    QTest::newRow("Qt's save file and lock of the new file") << "Qt's save file"
+                                                             << "" << true;
+    QTest::newRow("Qt's lock of the new file from another machine") << ""
+                                                                    << "of another machine" << true;
 }
 
 void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file()
@@ -645,18 +667,32 @@ void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file()
         QVERIFY(write_file(path + ".new", _small_store.left(20)));
     if (new_file == "link")
         QVERIFY(QFile::link(other, path + ".new"));
+    if (new_file == "Qt's save file")
+        QVERIFY(write_file(path + ".new.Ab3xYz", _small_store.left(30)) &&
+                leave_lock_of_an_ended_process(path + ".new.lock"));
+    // A file of the user's beside it is none of the program's business.
+    QVERIFY(write_file(path + ".new.old", "kept"));
     QLockFile held(path + ".lock");
     QVERIFY(lock != "held" || held.tryLock());
     QVERIFY(lock != "ended" || leave_lock_of_an_ended_process(path + ".lock"));
+    // Qt would wait for a lock of another machine's until it is old enough to be stale, half a minute.
+    QVERIFY(lock != "of another machine" || leave_lock_of_another_machine(path + ".new.lock"));
 
+    QElapsedTimer writing;
+    writing.start();
     QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}) == SettingsWrite::Written, written);
+    QVERIFY2(writing.elapsed() < 2500, qPrintable(QString::number(writing.elapsed())));
     QCOMPARE(read_back(path).value("General/Sex").toString(), written ? "FEMALE" : "MALE");
     QCOMPARE(read_back(path).value("General/Birthday").toString(), QStringLiteral("1990-05-17"));
     QCOMPARE(file_contents(other), QByteArray("[Other]\nKept=1\n"));
-    QStringList left{"Hourwell.conf"};
+    QStringList left{"Hourwell.conf", "Hourwell.conf.new.old"};
     if (!written)
         left << "Hourwell.conf.lock";
+    if (!written && !new_file.isEmpty())
+        left << "Hourwell.conf.new";
+    left.sort();
     QCOMPARE(entries_beneath(folder.path()), left);
+    QCOMPARE(file_contents(path + ".new.old"), QByteArray("kept"));
 }
 
 void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file_data()
