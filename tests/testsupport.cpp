@@ -137,6 +137,24 @@ ToolRun run_to_end(const QString &program, const QStringList &arguments, int tim
     return run;
 }
 
+AloneRun run_test_alone(const QString &test, const QStringList &launcher, QProcessEnvironment environment)
+{
+    environment.insert(QStringLiteral("HOURWELL_TEST_ALONE"), QStringLiteral("1"));
+    QStringList command = launcher;
+    command << QCoreApplication::applicationFilePath() << test;
+    AloneRun alone;
+    alone.run = run_to_end(command.takeFirst(), command, 120000, environment);
+    // The one test, with initTestCase and cleanupTestCase.
+    alone.passed = alone.run.finished && alone.run.exit_code == 0 &&
+                   alone.run.output.contains(QStringLiteral("Totals: 3 passed, 0 failed, 0 skipped"));
+    return alone;
+}
+
+bool running_alone()
+{
+    return qEnvironmentVariableIsSet("HOURWELL_TEST_ALONE");
+}
+
 bool wait_until(const std::function<bool()> &done, int timeout_ms)
 {
     QDeadlineTimer deadline(timeout_ms);

@@ -65,6 +65,19 @@ struct ToolRun
 ToolRun run_to_end(const QString &program, const QStringList &arguments, int timeout_ms = 20000,
                    const QProcessEnvironment &environment = {});
 
+// This test program again, for the one test (a function, or "function:row") alone, in a process of its own with
+// HOURWELL_TEST_ALONE set in its environment (the given one, else this process's), started through launcher (a
+// command and its arguments before the program's path) when one is given. Its run, and whether it passed.
+struct AloneRun
+{
+    ToolRun run;
+    bool passed = false;
+};
+AloneRun run_test_alone(const QString &test, const QStringList &launcher = {},
+                        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+// Whether this process is such a run.
+bool running_alone();
+
 // Asks done again and again, letting events through, until it holds or timeout_ms has passed; its last answer.
 bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
 

@@ -494,7 +494,7 @@ void MainWindowTest::an_empty_tz_shows_utc_as_the_c_library_reads_it()
     const QString system_zone = QStringLiteral("/usr/share/zoneinfo/America/St_Johns");
     const QDateTime now(QDate(2024, 2, 29), QTime(2, 0), Qt::UTC);
     // In a child whose /etc/localtime is St Johns' (NST, -03:30), where Qt's system zone and the C library part.
-    if (qEnvironmentVariableIsSet("HOURWELL_CHILD_LOCALTIME")) {
+    if (running_alone()) {
         QCOMPARE(QTimeZone::systemTimeZone().offsetFromUtc(now), -12600);
         // Born 1995-10-29, a day St Johns began at 00:00 NDT (02:30 UT) and again at 00:00 NST, so that St Johns'
         // reading of the age differs from UTC's. 1995-10-29 00:00 UT to 2024-02-29 02:00 UT is 10,350 d 02:00 =
@@ -515,15 +515,13 @@ void MainWindowTest::an_empty_tz_shows_utc_as_the_c_library_reads_it()
                          probe.errors.trimmed()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TZ", QString::fromLatin1(tz));
-    env.insert("HOURWELL_CHILD_LOCALTIME", "1");
     const QString row = QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
-    const ToolRun child =
-        run_to_end(QStringLiteral("unshare"),
-                   namespace_of_its_own + QStringList{"sh", "-c", "mount --bind \"$0\" /etc/localtime && exec \"$@\"",
-                                                      system_zone, QCoreApplication::applicationFilePath(), row},
-                   60000, env);
-    QVERIFY2(child.finished && child.exit_code == 0, qPrintable(child.output + child.errors));
-    QVERIFY2(child.output.contains(QStringLiteral("Totals: 3 passed, 0 failed, 0 skipped")), qPrintable(child.output));
+    const AloneRun child =
+        run_test_alone(row,
+                       QStringList{"unshare"} + namespace_of_its_own +
+                           QStringList{"sh", "-c", "mount --bind \"$0\" /etc/localtime && exec \"$@\"", system_zone},
+                       env);
+    QVERIFY2(child.passed, qPrintable(child.run.output + child.run.errors));
 }
 
 HOURWELL_TEST_MAIN(MainWindowTest)

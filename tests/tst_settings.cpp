@@ -912,9 +912,19 @@ void SettingsTest::write_to_a_path_that_may_not_be_written_is_not_tried_again()
 
 void SettingsTest::repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first()
 {
+    // What ran before in a process shapes its heap, so the writes are measured in a process of their own.
+    if (!running_alone()) {
+        const AloneRun alone = run_test_alone(QTest::currentTestFunction());
+        const QStringList said = alone.run.output.split('\n').filter(QStringLiteral("resident memory"));
+        if (!said.isEmpty())
+            qInfo("%s", qPrintable(said.first().section(QStringLiteral(") "), 1)));
+        QVERIFY2(alone.passed, qPrintable(alone.run.output + alone.run.errors));
+        return;
+    }
     // A quarter of the 20 MB a damaged store once held: memory kept per write shows as plainly, in a quarter of
     // the time (bench_settings_write measures the whole).
     constexpr int length = 5'000'000;
+    constexpr qint64 value_kib = 2 * length / 1024; // as Qt holds it, in UTF-16
     const QString file = use_fresh_store(QTest::currentTestFunction());
     QVERIFY(write_store_with_a_long_value(file, length));
     QSettings program;
@@ -923,10 +933,14 @@ void SettingsTest::repeated_writes_of_a_store_with_a_long_value_keep_the_memory_
           "ten %lld KiB",
           memory.held_before, memory.held_after, memory.first_peak, memory.highest_peak);
     QVERIFY(memory.first_peak > 0 && memory.held_before > 0);
-    QVERIFY2(memory.highest_peak <= memory.first_peak * 5 / 4,
+    // What each write needs beyond what the program holds, and what the writes leave held, measured against the
+    // first write and the value rather than the whole process, whose size has nothing to do with the writes.
+    const qint64 first_cost = memory.first_peak - memory.held_before;
+    QVERIFY2(first_cost >= value_kib / 2, qPrintable(QString::number(first_cost))); // the first did read the value
+    QVERIFY2(memory.highest_peak - memory.held_before <= first_cost * 5 / 4,
              qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(memory.first_peak).arg(memory.highest_peak)));
     // AddressSanitizer's allocator keeps memory of its own once this much has passed through it.
-    QVERIFY2(under_address_sanitizer() || memory.held_after <= memory.held_before * 5 / 4,
+    QVERIFY2(under_address_sanitizer() || memory.held_after - memory.held_before <= value_kib / 4,
              qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(memory.held_before).arg(memory.held_after)));
     QCOMPARE(program.value("MainWindow/Position").toPoint(), QPoint(9, 9));
     QCOMPARE(program.value("Junk/Value").toString().size(), length);
