@@ -167,13 +167,13 @@ bool wait_until(const std::function<bool()> &done, int timeout_ms)
 }
 
 Program::Program(const QString &home, const QProcessEnvironment &extra, const QStringList &arguments,
-                 const QString &errors_file)
+                 const QString &errors_file, const QString &working_folder)
 {
     QProcessEnvironment env = child_environment(home);
     env.remove("QT_QPA_PLATFORM");
     env.insert(extra);
     process.setProcessEnvironment(env);
-    process.setWorkingDirectory(QFileInfo(binary_path()).path());
+    process.setWorkingDirectory(working_folder.isEmpty() ? QFileInfo(binary_path()).path() : working_folder);
     if (errors_file.isEmpty())
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     else

@@ -81,14 +81,15 @@ bool running_alone();
 // Asks done again and again, letting events through, until it holds or timeout_ms has passed; its last answer.
 bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
 
-// The real binary, started as a user starts it: from its own folder (where its icon lies), on the X server,
-// with child_environment(home), then the values of extra, and the arguments given; its standard error goes to
-// errors_file when one is named, else to the test's own. Killed if it still runs when this goes.
+// The real binary, started as a user starts it: from its own folder (where its icon lies) unless working_folder
+// names another, on the X server, with child_environment(home), then the values of extra, and the arguments given;
+// its standard error goes to errors_file when one is named, else to the test's own. Killed if it still runs when
+// this goes.
 class Program
 {
 public:
     explicit Program(const QString &home, const QProcessEnvironment &extra = {}, const QStringList &arguments = {},
-                     const QString &errors_file = {});
+                     const QString &errors_file = {}, const QString &working_folder = {});
     ~Program();
     QProcess process;
 };

@@ -3,9 +3,16 @@
 #include "app/Hourwell.h"
 #include "tests/testsupport.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QThread>
 #include <csignal>
 #include <functional>
 #include <grp.h>
@@ -76,6 +83,84 @@ public:
     QString program = binary_path(); // before_start may start a copy in its place
 };
 
+// Asks done every half millisecond, without letting events through, until it holds or timeout_ms has passed: a
+// settings write lasts a few hundred milliseconds.
+bool poll_closely(const std::function<bool()> &done, int timeout_ms = 15000)
+{
+    const QDeadlineTimer deadline(timeout_ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+// Whether the program's lock of the settings file is the one the process took, so that a write of its has begun.
+bool lock_taken_by(const QString &settings_file, const QProcess &process)
+{
+    const QByteArray pid = QByteArray::number(process.processId());
+    return file_contents(settings_file + ".lock").split('\n').value(0) == pid;
+}
+
+// What lies beside the settings file, its own name aside, with the six letters or digits of Qt's save files
+// written as XXXXXX.
+QStringList leftovers_beside(const QString &settings_file)
+{
+    const QFileInfo file(settings_file);
+    QStringList found =
+        QDir(file.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    found.removeOne(file.fileName());
+    return found.replaceInStrings(QRegularExpression("\\.new\\.[A-Za-z0-9]{6}$"), ".new.XXXXXX");
+}
+
+// How long a start-up write of the store holds the program's lock here; -1 when none began and ended.
+qint64 start_up_write_ms(const QString &file, const QProcessEnvironment &folders)
+{
+    Child timed({}, QStringLiteral("C.UTF-8"), folders);
+    if (!poll_closely([&] { return lock_taken_by(file, timed.process); }))
+        return -1;
+    QElapsedTimer held;
+    held.start();
+    return poll_closely([&] { return !QFile::exists(file + ".lock"); }) ? held.elapsed() : -1;
+}
+
+constexpr int _kills = 20;
+
+struct Kills
+{
+    int made = 0;              // starts killed inside their start-up write's lock
+    int cut_short = 0;         // kills that left something beside the settings file
+    int broken_files = 0;      // kills after which the file lacked its unknown keys, whole
+    QMap<QString, int> left{}; // how many kills left each kind of file, by what follows the program's name
+};
+
+// Starts the program on the store again and again and kills it at a later point of its start-up write each time,
+// spread from the write's start over write_ms.
+Kills kill_start_up_writes(const QString &file, const QProcessEnvironment &folders, qint64 write_ms,
+                           const QByteArray &junk)
+{
+    Kills kills;
+    for (int k = 0; k < _kills; ++k) {
+        Child child({}, QStringLiteral("C.UTF-8"), folders);
+        if (!poll_closely([&] { return lock_taken_by(file, child.process); }))
+            break;
+        QTest::qSleep(int(write_ms * k / _kills));
+        ::kill(pid_t(child.process.processId()), SIGKILL);
+        if (!child.process.waitForFinished())
+            break;
+        ++kills.made;
+        const QByteArray text = file_contents(file);
+        if (!text.contains("\nValue=" + junk + '\n') || !text.contains("\nOther=kept\n"))
+            ++kills.broken_files;
+        const QStringList found = leftovers_beside(file);
+        kills.cut_short += found.isEmpty() ? 0 : 1;
+        for (const QString &name : found)
+            ++kills.left[name.mid(_app_name.size())];
+    }
+    return kills;
+}
+
 } // namespace
 
 class ProcessTest : public QObject
@@ -91,6 +176,7 @@ private slots:
     void start_on_a_full_disk_leaves_the_settings_file_whole();
     void start_leaves_a_settings_file_the_user_may_not_write_as_it_was_data();
     void start_leaves_a_settings_file_the_user_may_not_write_as_it_was();
+    void writes_cut_short_by_kills_leave_nothing_once_one_completes();
 };
 
 void ProcessTest::interrupt_ends_with_user_break_and_status_1_data()
@@ -271,6 +357,62 @@ void ProcessTest::start_leaves_a_settings_file_the_user_may_not_write_as_it_was(
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), QStringList{_app_name + ".conf"});
     QCOMPARE(entries_beneath(child.home.filePath("tmp")), QStringList()); // nor in the temporary folder
     QVERIFY2(!QFile::exists(child.home.filePath("Hourwell.log")), "nothing is reported");
+}
+
+void ProcessTest::writes_cut_short_by_kills_leave_nothing_once_one_completes()
+{
+    QTemporaryDir shared; // the settings, temporary and runtime folders of every start
+    const QString file = shared.filePath("config/" + _author + '/' + _app_name + ".conf");
+    const QString temporary = shared.filePath("tmp");
+    const QString runtime = shared.filePath("runtime");
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()) && QDir().mkpath(temporary) && QDir().mkpath(runtime) &&
+            ::chmod(qPrintable(runtime), 0700) == 0);
+    // A long value under a key the program does not know makes each start-up write last a while.
+    const QByteArray junk(1'000'000, 'j');
+    QVERIFY(write_file(file, "[%General]\nShowHelp=false\nBirthday=1990-05-17\nSex=female\nSettingsFileVersion=1.0\n"
+                             "[Junk]\nValue=" +
+                                 junk + "\nOther=kept\n"));
+    QProcessEnvironment folders;
+    folders.insert("XDG_CONFIG_HOME", shared.filePath("config"));
+    folders.insert("TMPDIR", temporary);
+    folders.insert("XDG_RUNTIME_DIR", runtime);
+
+    const qint64 write_ms = start_up_write_ms(file, folders);
+    QVERIFY2(write_ms >= 0, "no start-up write began and ended");
+    const Kills kills = kill_start_up_writes(file, folders, write_ms, junk);
+    QStringList counts;
+    for (auto it = kills.left.cbegin(); it != kills.left.cend(); ++it)
+        counts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    qInfo("a write takes %lld ms; %d of %d kills cut one short, leaving %s", write_ms, kills.cut_short, kills.made,
+          qPrintable(counts.join(", ")));
+    QCOMPARE(kills.made, _kills);
+    QCOMPARE(kills.broken_files, 0);
+    QVERIFY2(kills.left.value(".conf.new") > 0, "no kill left a new file to clean: the test proves nothing");
+
+    struct stat before = {};
+    QVERIFY(::stat(qPrintable(file), &before) == 0);
+    Child last({"DEBUG"}, QStringLiteral("C.UTF-8"), folders);
+    QVERIFY2(last.interrupt_after_two_updates(), last.standard_error().constData());
+    struct stat after = {};
+    QVERIFY(::stat(qPrintable(file), &after) == 0);
+    QVERIFY2(after.st_ino != before.st_ino, "the last write did not replace the file");
+    QCOMPARE(leftovers_beside(file), QStringList());
+    QCOMPARE(entries_beneath(temporary), QStringList());
+    QCOMPARE(entries_beneath(runtime), QStringList());
+
+    const QSettings stored(file, QSettings::IniFormat);
+    QStringList keys = stored.allKeys();
+    keys.sort();
+    QCOMPARE(keys, QStringList({"General/Birthday", "General/PdfName", "General/SettingsFileVersion", "General/Sex",
+                                "General/ShowHelp", "General/fontString", "Junk/Other", "Junk/Value",
+                                "MainWindow/Position", "MainWindow/Size"}));
+    QCOMPARE(stored.value("General/Birthday").toString(), QStringLiteral("1990-05-17"));
+    QCOMPARE(stored.value("General/Sex").toString(), QStringLiteral("FEMALE"));
+    QCOMPARE(stored.value("General/SettingsFileVersion").toString(), QStringLiteral("2.0"));
+    QCOMPARE(stored.value("General/ShowHelp").toBool(), false);
+    QCOMPARE(stored.value("MainWindow/Position").toPoint(), QPoint(100, 100));
+    QVERIFY(stored.value("Junk/Value").toByteArray() == junk);
+    QCOMPARE(stored.value("Junk/Other").toString(), QStringLiteral("kept"));
 }
 
 HOURWELL_TEST_MAIN(ProcessTest)
