@@ -144,11 +144,6 @@ void set_debug_mode(bool on)
     debug_mode = on;
 }
 
-bool debug_mode_on()
-{
-    return debug_mode;
-}
-
 void _DBG(const QString &s)
 {
     if (!debug_mode)

@@ -70,7 +70,6 @@ bool isApp();
 QString icon_file_for(const QString &basedir);
 
 void set_debug_mode(bool on);
-bool debug_mode_on();
 void _DBG(const QString &s);
 
 // The error log: opened for appending at its first record, one line of date, level and message per record.

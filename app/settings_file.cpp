@@ -43,6 +43,13 @@ bool write_all(int fd, const QByteArray &text)
     return true;
 }
 
+// The folder a file's absolute path names it in.
+QByteArray folder_of(const QByteArray &file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    return slash > 0 ? file.left(slash) : QByteArray("/");
+}
+
 // Qt keeps what it last read of a settings file, by name, for any later reader. Once the file is empty or gone,
 // one more reading has Qt let that go, so a long value is not held on to until the next write.
 void let_qt_forget(const QString &file)
@@ -54,9 +61,8 @@ void let_qt_forget(const QString &file)
 // new file itself, Qt's lock of it and Qt's save file, the new name and six letters or digits.
 bool remove_leftovers_of(const QByteArray &fresh)
 {
-    const qsizetype slash = fresh.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? fresh.left(slash) : QByteArray("/");
-    const QByteArray prefix = fresh.mid(slash + 1) + '.';
+    const QByteArray folder = folder_of(fresh);
+    const QByteArray prefix = fresh.mid(fresh.lastIndexOf('/') + 1) + '.';
     const auto close_dir = [](DIR *d) { ::closedir(d); };
     const std::unique_ptr<DIR, decltype(close_dir)> dir(::opendir(folder.constData()), close_dir);
     if (!dir)
@@ -134,34 +140,31 @@ bool stamp_later_than(int fd, const struct stat &old)
     return false;
 }
 
-QByteArray attribute_names(const QByteArray &file)
+// What a call that fills a buffer gives, asked first for the size it needs, and again if that grew meanwhile.
+std::optional<QByteArray> read_sized(const std::function<ssize_t(char *, size_t)> &read)
 {
     for (;;) {
-        const ssize_t size = ::llistxattr(file.constData(), nullptr, 0);
-        if (size <= 0)
-            return {};
-        QByteArray names(size, '\0');
-        const ssize_t got = ::llistxattr(file.constData(), names.data(), size_t(names.size()));
-        if (got >= 0)
-            return names.left(got);
-        if (errno != ERANGE)
-            return {};
-    }
-}
-
-std::optional<QByteArray> attribute(const QByteArray &file, const char *name)
-{
-    for (;;) {
-        const ssize_t size = ::lgetxattr(file.constData(), name, nullptr, 0);
+        const ssize_t size = read(nullptr, 0);
         if (size < 0)
             return std::nullopt;
         QByteArray value(size, '\0');
-        const ssize_t got = ::lgetxattr(file.constData(), name, value.data(), size_t(value.size()));
+        const ssize_t got = read(value.data(), size_t(value.size()));
         if (got >= 0)
             return value.left(got);
         if (errno != ERANGE)
             return std::nullopt;
     }
+}
+
+QByteArray attribute_names(const QByteArray &file)
+{
+    return read_sized([&](char *names, size_t size) { return ::llistxattr(file.constData(), names, size); })
+        .value_or(QByteArray());
+}
+
+std::optional<QByteArray> attribute(const QByteArray &file, const char *name)
+{
+    return read_sized([&](char *value, size_t size) { return ::lgetxattr(file.constData(), name, value, size); });
 }
 
 // The old file's extended attributes, where this process may set them. Its access list must come along, and a
@@ -263,8 +266,7 @@ bool finish_new_file(const QByteArray &fresh, const QStringList &keys, const QBy
 // So that the new name survives a power cut as well as the new contents.
 void sync_folder(const QByteArray &file)
 {
-    const QByteArray folder = file.left(std::max(qsizetype(1), file.lastIndexOf('/')));
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder_of(file).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -287,11 +289,10 @@ QByteArray kernel_target(const QByteArray &path)
         const QByteArray real = real_path(name);
         if (!real.isEmpty())
             return real;
-        const qsizetype slash = name.lastIndexOf('/');
-        const QByteArray folder = real_path(slash > 0 ? name.left(slash) : QByteArray("/"));
+        const QByteArray folder = real_path(folder_of(name));
         if (folder.isEmpty())
             return {};
-        const QByteArray file = (folder == "/" ? QByteArray() : folder) + '/' + name.mid(slash + 1);
+        const QByteArray file = (folder == "/" ? QByteArray() : folder) + '/' + name.mid(name.lastIndexOf('/') + 1);
         char link[PATH_MAX];
         const ssize_t length = ::readlink(file.constData(), link, sizeof link);
         if (length < 0)

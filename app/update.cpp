@@ -177,10 +177,8 @@ void MainWindow::update_ui()
         sex = radioButtonMale->isChecked() ? male : female;
         const QDateTime now = current_date_time();
         // Qt's text form of a local time, without the zone's name that Qt 6.4 would add from ICU's own zone data,
-        // which can lag the system's and costs some 200 us a tick.
-        if (debug_mode_on())
-            _DBG(QStringLiteral("update_ui: now=") +
-                 QLocale::c().toString(now, QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
+        // which can lag the system's.
+        _DBG(QStringLiteral("update_ui: now=") + QLocale::c().toString(now, QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
         const int oldest_age_allowed = int(life_expect->max_age);
         const QDate firstYear = now.addYears(1 - oldest_age_allowed).date();
         // The editor repaints on every range change, even to the same range; the range moves once a day.

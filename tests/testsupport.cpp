@@ -442,18 +442,29 @@ QString screenshot(const QString &name)
     return path;
 }
 
-ZoneScope::ZoneScope(const QByteArray &zone) : previous(qgetenv("TZ")), had_previous(qEnvironmentVariableIsSet("TZ"))
+EnvironmentScope::EnvironmentScope(const char *name, const QByteArray &value)
+    : name(name), previous(qgetenv(name)), had_previous(qEnvironmentVariableIsSet(name))
 {
-    qputenv("TZ", zone);
+    qputenv(name, value);
+}
+
+EnvironmentScope::~EnvironmentScope()
+{
+    if (had_previous)
+        qputenv(name, previous);
+    else
+        qunsetenv(name);
+}
+
+ZoneScope::ZoneScope(const QByteArray &zone)
+{
+    tz.emplace("TZ", zone);
     ::tzset();
 }
 
 ZoneScope::~ZoneScope()
 {
-    if (had_previous)
-        qputenv("TZ", previous);
-    else
-        qunsetenv("TZ");
+    tz.reset();
     ::tzset();
 }
 

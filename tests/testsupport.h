@@ -20,6 +20,7 @@
 #include <QTime>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace hourwell::test {
@@ -199,6 +200,20 @@ QImage window_image(const QString &window_id);
 // A picture of the whole screen in the build's screenshot folder; returns its path.
 QString screenshot(const QString &name);
 
+// An environment variable of the process set to value for as long as this lives, then as it was (or unset).
+class EnvironmentScope
+{
+public:
+    EnvironmentScope(const char *name, const QByteArray &value);
+    ~EnvironmentScope();
+    Q_DISABLE_COPY_MOVE(EnvironmentScope)
+
+private:
+    const char *name;
+    QByteArray previous;
+    bool had_previous = false;
+};
+
 // The process's time zone (TZ, which Qt's local time and the C library read) for as long as this lives.
 class ZoneScope
 {
@@ -208,8 +223,7 @@ public:
     Q_DISABLE_COPY_MOVE(ZoneScope)
 
 private:
-    QByteArray previous;
-    bool had_previous = false;
+    std::optional<EnvironmentScope> tz;
 };
 
 // The program's clock stopped at a wall-clock time of whichever zone is in effect when it is read.

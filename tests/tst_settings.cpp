@@ -316,48 +316,9 @@ const QByteArray _small_store = "[%General]\nBirthday=1990-05-17\nSex=MALE\n";
 
 // The lock file a process leaves when it is killed while it holds Qt's lock: Qt's own text, with the number of a
 // process that has ended.
-bool leave_lock_of_an_ended_process(const QString &lock_name)
-{
-    QProcess ended;
-    ended.start(QStringLiteral("true"));
-    if (!ended.waitForStarted())
-        return false;
-    const QByteArray pid = QByteArray::number(ended.processId());
-    ended.waitForFinished();
-    QByteArray text;
-    {
-        QLockFile lock(lock_name);
-        if (!lock.tryLock())
-            return false;
-        text = file_contents(lock_name);
-    }
-    return write_file(lock_name, pid + text.mid(text.indexOf('\n')));
-}
-
-namespace {
-
-// A temporary folder of the test's own, named by TMPDIR for as long as this lives.
-class TemporaryFolderScope
-{
-public:
-    TemporaryFolderScope() : previous(qgetenv("TMPDIR")), had_previous(qEnvironmentVariableIsSet("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(dir.path()));
-    }
-    ~TemporaryFolderScope() { had_previous ? qputenv("TMPDIR", previous) : qunsetenv("TMPDIR"); }
-    Q_DISABLE_COPY_MOVE(TemporaryFolderScope)
-    QString path() const { return dir.path(); }
-
-private:
-    QTemporaryDir dir;
-    QByteArray previous;
-    bool had_previous = false;
-};
-
-} // namespace
-
-// The lock file a process of another machine leaves, which Qt cannot tell from one still held.
-bool leave_lock_of_another_machine(const QString &lock_name)
+// Qt's own text of a lock at lock_name with one line put in its place: the process's number (0), its name (1) or
+// its machine's (2).
+bool leave_lock_with(const QString &lock_name, int line, const QByteArray &value)
 {
     QByteArray text;
     {
@@ -367,10 +328,27 @@ bool leave_lock_of_another_machine(const QString &lock_name)
         text = file_contents(lock_name);
     }
     QList<QByteArray> lines = text.split('\n');
-    if (lines.size() < 3)
+    if (lines.size() <= line)
         return false;
-    lines[2] = "another-machine";
+    lines[line] = value;
     return write_file(lock_name, lines.join('\n'));
+}
+
+bool leave_lock_of_an_ended_process(const QString &lock_name)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    if (!ended.waitForStarted())
+        return false;
+    const QByteArray pid = QByteArray::number(ended.processId());
+    ended.waitForFinished();
+    return leave_lock_with(lock_name, 0, pid);
+}
+
+// The lock file a process of another machine leaves, which Qt cannot tell from one still held.
+bool leave_lock_of_another_machine(const QString &lock_name)
+{
+    return leave_lock_with(lock_name, 2, "another-machine");
 }
 
 void SettingsTest::immediate_write_stores_every_key_as_qt_reads_it()
@@ -380,7 +358,8 @@ void SettingsTest::immediate_write_stores_every_key_as_qt_reads_it()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QStringList left_in_folder = entries_beneath(folder);
     const QStringList left_in_runtime = entries_beneath(runtime);
-    const TemporaryFolderScope temporary;
+    QTemporaryDir temporary;
+    const EnvironmentScope temporary_folder("TMPDIR", QFile::encodeName(temporary.path()));
     QSettings().setValue("Other/Kept", QStringList({"a", "list"})); // a key the program does not know stays
     MainWindow w;
     w.move(321, 123);
@@ -430,6 +409,24 @@ void SettingsTest::writes_in_quick_succession_are_each_read_back()
     }
 }
 
+namespace {
+
+// What Qt's own write makes of a settings file that held fixture, once it has stored Sex=FEMALE.
+QByteArray text_of_qt_write(const QByteArray &fixture)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("by-qt.conf"));
+    if (!write_file(file, fixture))
+        return {};
+    {
+        QSettings qt_write(file, QSettings::IniFormat);
+        qt_write.setValue("General/Sex", "FEMALE");
+    }
+    return file_contents(file);
+}
+
+} // namespace
+
 void SettingsTest::unknown_keys_of_any_form_are_kept_as_qt_keeps_them_data()
 {
     // Lines a hand edit or another program may leave, some under names Qt cannot look up again.
@@ -454,19 +451,15 @@ void SettingsTest::unknown_keys_of_any_form_are_kept_as_qt_keeps_them()
     QFETCH(QByteArray, lines);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Hourwell.conf"));
-    const QString by_qt = folder.filePath(QStringLiteral("by-qt.conf"));
     const QByteArray fixture = _small_store + lines;
-    QVERIFY(write_file(path, fixture) && write_file(by_qt, fixture));
-    {
-        QSettings qt_write(by_qt, QSettings::IniFormat);
-        qt_write.setValue("General/Sex", "FEMALE");
-    }
+    QVERIFY(write_file(path, fixture));
+    const QByteArray qt_text = text_of_qt_write(fixture);
     const QVariantMap before = read_back(path);
 
     QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}), SettingsWrite::Written);
     const QByteArray written = file_contents(path);
     QVERIFY2(!written.contains("@Invalid()"), written.constData());
-    QCOMPARE(written, file_contents(by_qt));
+    QCOMPARE(written, qt_text);
     QVERIFY(written.contains("=kept\n"));
     // Where Qt can look a key up by its name, its value reads back as before.
     const QVariantMap after = read_back(path);
@@ -554,14 +547,7 @@ void SettingsTest::write_cut_off_at_the_end_of_a_line_leaves_the_old_file_whole(
     // ends with a whole line, and only the lines after it are missing.
     const QByteArray head = "[%General]\nBirthday=1990-05-17\nPdfName=";
     const QByteArray fixture = head + QByteArray(4095 - head.size(), 'a') + "\nSex=MALE\n";
-    QTemporaryDir elsewhere;
-    const QString by_qt = elsewhere.filePath(QStringLiteral("by-qt.conf"));
-    QVERIFY(write_file(by_qt, fixture));
-    {
-        QSettings qt_write(by_qt, QSettings::IniFormat);
-        qt_write.setValue("General/Sex", "FEMALE");
-    }
-    const QByteArray qt_text = file_contents(by_qt);
+    const QByteArray qt_text = text_of_qt_write(fixture);
     QVERIFY(qt_text.size() > 4096 && qt_text.at(4095) == '\n');
     SmallDisk disk(64);
     if (!disk.mounted)
