@@ -2,18 +2,23 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings_file.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
+#include <QPoint>
+#include <QRect>
 #include <QSet>
 #include <QSettings>
+#include <QSize>
+#include <QVariant>
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -29,6 +34,75 @@ constexpr int _link_hops_limit = 40;
 // Long enough for a peer's write to end, short enough that a stuck peer never freezes the window.
 constexpr int _lock_wait_ms = 1500;
 constexpr char _access_list[] = "system.posix_acl_access";
+// The names the new file may have beside the settings file, first choice first; another program's folder or pipe
+// at one of them (or at Qt's lock beside it) only moves the new file to the next.
+constexpr const char *_new_file_suffixes[] = {".new", ".new1", ".new2"};
+
+// A file or folder descriptor that is closed when this goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Q_DISABLE_COPY_MOVE(Descriptor)
+
+    bool valid() const { return fd >= 0; }
+    int get() const { return fd; }
+    // Closes it and says whether everything written through it reached the file.
+    bool close()
+    {
+        const bool closed = ::close(fd) == 0;
+        fd = -1;
+        return closed;
+    }
+
+private:
+    int fd;
+};
+
+// The name under which Qt opens what an open descriptor leads to: short whatever the path, and bound to that file
+// or folder, not to its path.
+QString name_of_descriptor(int fd)
+{
+    return QStringLiteral("/proc/self/fd/") + QString::number(fd);
+}
+
+// Qt keeps what it last read of a settings file, by name, for any later reader. Once the name leads nowhere, one
+// more reading of it has Qt let that go, so a long value is not held until the next write. fd, which the name goes
+// through, is pointed at /dev/null first; it stays taken meanwhile, so the name cannot come to lead to another file.
+bool lead_nowhere(int fd)
+{
+    const Descriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    return nothing.valid() && ::dup3(nothing.get(), fd, O_CLOEXEC) >= 0;
+}
+
+void let_qt_forget(int fd, const QString &name)
+{
+    if (lead_nowhere(fd))
+        const QSettings reading(name, QSettings::IniFormat);
+}
+
+// Qt also keeps a store whose values it could not write, and a reader of its name would have Qt try to write them
+// once more. So that no later write names it, the folder descriptor of that name stays taken, leading nowhere, until
+// Qt has dropped the store: its cache of unused stores holds ten at the most, the oldest going first.
+void park_descriptor(int fd)
+{
+    static std::deque<int> parked;
+    constexpr size_t _parked_limit = 16;
+    if (!lead_nowhere(fd)) {
+        ::close(fd);
+        return;
+    }
+    parked.push_back(fd);
+    if (parked.size() > _parked_limit) {
+        ::close(parked.front());
+        parked.pop_front();
+    }
+}
 
 bool write_all(int fd, const QByteArray &text)
 {
@@ -50,72 +124,246 @@ QByteArray folder_of(const QByteArray &file)
     return slash > 0 ? file.left(slash) : QByteArray("/");
 }
 
-// Qt keeps what it last read of a settings file, by name, for any later reader. Once the file is empty or gone,
-// one more reading has Qt let that go, so a long value is not held on to until the next write.
-void let_qt_forget(const QString &file)
+QByteArray name_in_folder(const QByteArray &file)
 {
-    const QSettings reading(file, QSettings::IniFormat);
+    return file.mid(file.lastIndexOf('/') + 1);
 }
 
-// What a write cut short may have left under the new file's name, which only a write holding the lock uses: the
-// new file itself, Qt's lock of it and Qt's save file, the new name and six letters or digits.
-bool remove_leftovers_of(const QByteArray &fresh)
+// Clears a name of the program's own for a new file: what a write cut short left there goes, while anything that is
+// neither a file nor a link (another program's folder, say) stays, and the name cannot be used.
+bool clear_name(int folder, const QByteArray &name)
 {
-    const QByteArray folder = folder_of(fresh);
-    const QByteArray prefix = fresh.mid(fresh.lastIndexOf('/') + 1) + '.';
-    const auto close_dir = [](DIR *d) { ::closedir(d); };
-    const std::unique_ptr<DIR, decltype(close_dir)> dir(::opendir(folder.constData()), close_dir);
-    if (!dir)
-        return false;
-    QList<QByteArray> leftovers{fresh, fresh + ".lock"};
-    while (const dirent *entry = ::readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
-        const QByteArray tail = name.mid(prefix.size());
-        if (name.startsWith(prefix) && tail.size() == 6 &&
-            std::all_of(tail.cbegin(), tail.cend(), [](char c) { return std::isalnum(uchar(c)) != 0; }))
-            leftovers << folder + '/' + name;
+    struct stat there = {};
+    if (::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return (S_ISREG(there.st_mode) || S_ISLNK(there.st_mode)) && ::unlinkat(folder, name.constData(), 0) == 0;
+}
+
+// The new file's name: the first of the program's names that is free, or freed, together with the name of the lock
+// Qt takes beside it. Empty when none is.
+QByteArray free_new_name(int folder, const QByteArray &target_name)
+{
+    for (const char *suffix : _new_file_suffixes) {
+        const QByteArray name = target_name + suffix;
+        if (clear_name(folder, name) && clear_name(folder, name + ".lock"))
+            return name;
     }
-    return std::all_of(leftovers.cbegin(), leftovers.cend(),
-                       [](const QByteArray &name) { return ::unlink(name.constData()) == 0 || errno == ENOENT; });
+    return {};
 }
 
-bool copy_file(const QByteArray &from, const QByteArray &to)
+bool copy_file(int folder, const QByteArray &from, const QByteArray &to)
 {
-    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
+    const Descriptor in(::openat(folder, from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in.valid())
         return false;
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool copied = out >= 0;
+    Descriptor out(::openat(folder, to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    bool copied = out.valid();
     char buffer[65536];
-    for (ssize_t n = 0; copied && (n = ::read(in, buffer, sizeof buffer)) != 0;)
-        copied = (n > 0 || errno == EINTR) && (n <= 0 || write_all(out, QByteArray::fromRawData(buffer, n)));
-    ::close(in);
-    if (out >= 0 && ::close(out) != 0)
+    for (ssize_t n = 0; copied && (n = ::read(in.get(), buffer, sizeof buffer)) != 0;)
+        copied = (n > 0 || errno == EINTR) && (n <= 0 || write_all(out.get(), QByteArray::fromRawData(buffer, n)));
+    if (out.valid() && !out.close())
         copied = false;
-    if (!copied && out >= 0)
-        ::unlink(to.constData());
+    if (!copied)
+        ::unlinkat(folder, to.constData(), 0);
     return copied;
 }
 
 // Puts the old file under the new file's name for Qt to merge into, as it merges into the file its own write
-// replaces: as a second name, which takes no room, or as a copy where the disk has no such names.
-bool start_from_old(const QByteArray &target, const QByteArray &fresh)
+// replaces: as a second name, which takes no room, or as a copy where the disk has no such names or the file has
+// as many as it may.
+bool start_from_old(int folder, const QByteArray &target_name, const QByteArray &fresh)
 {
-    return ::link(target.constData(), fresh.constData()) == 0 || copy_file(target, fresh);
+    return ::linkat(folder, target_name.constData(), folder, fresh.constData(), 0) == 0 ||
+           copy_file(folder, target_name, fresh);
 }
 
-// Has Qt set the values over the keys of the file fresh holds and write it anew; the keys it then holds. Qt
-// may cut the file off without a word: the caller checks it.
-std::optional<QStringList> write_with_qt(const QString &fresh, const SettingsValues &values)
+// What Qt's reader gives back for a value Qt's writer wrote, where that is certain: numbers and truth values come
+// back as their text, a list of one as that one text. Nothing for what is not checked that way.
+std::optional<QVariant> as_read_back(const QVariant &value)
 {
-    QSettings ini(fresh, QSettings::IniFormat);
-    for (const auto &[key, value] : values)
-        ini.setValue(key, value);
-    ini.sync();
-    // A format error only says that Qt read what it could of a damaged file, as the program does.
-    if (ini.status() == QSettings::AccessError)
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return QVariant(value.toString());
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QPoint:
+    case QMetaType::QSize:
+    case QMetaType::QRect:
+        return value;
+    case QMetaType::QStringList: {
+        const QStringList list = value.toStringList();
+        if (list.size() == 1)
+            return QVariant(list.first());
+        return list.isEmpty() ? std::nullopt : std::optional<QVariant>(value);
+    }
+    default:
         return std::nullopt;
-    return ini.allKeys();
+    }
+}
+
+// A value told by its type, length and a hash of its contents: a value cut short or run together with the next
+// line never passes for it, and holding it keeps no copy of a long value alive.
+struct ValuePrint
+{
+    int type = QMetaType::UnknownType;
+    qsizetype length = 0;
+    size_t hash = 0;
+    bool operator==(const ValuePrint &other) const
+    {
+        return type == other.type && length == other.length && hash == other.hash;
+    }
+};
+
+ValuePrint print_of(const QVariant &value)
+{
+    ValuePrint print{value.metaType().id(), 0, 0};
+    switch (print.type) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        print.length = text.size();
+        print.hash = qHash(QStringView(text), 0);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        print.length = bytes.size();
+        print.hash = qHash(QByteArrayView(bytes), 0);
+        break;
+    }
+    case QMetaType::QStringList:
+        for (const QString &text : value.toStringList()) {
+            print.length += text.size() + 1;
+            print.hash = qHashMulti(print.hash, QStringView(text));
+        }
+        break;
+    default: {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << value;
+        print.length = bytes.size();
+        print.hash = qHash(QByteArrayView(bytes), 0);
+        break;
+    }
+    }
+    return print;
+}
+
+// The lines of a settings file as Qt writes them: a header for each group, one line for each key (Qt escapes
+// every line break and bracket within them), a blank line between groups.
+struct IniShape
+{
+    qint64 headers = 0;
+    qint64 entries = 0;
+    bool whole_lines = true;
+    bool operator==(const IniShape &other) const
+    {
+        return headers == other.headers && entries == other.entries && whole_lines == other.whole_lines;
+    }
+};
+
+// What the new file must be: its lines, and what Qt's reader must find in it wherever Qt can look a key up again.
+struct Expected
+{
+    IniShape shape;
+    QList<std::pair<QString, ValuePrint>> values;
+};
+
+// What Qt's text of these keys looks like: Qt groups a key by what comes before its first slash.
+IniShape shape_of_keys(const QStringList &keys)
+{
+    QSet<QString> groups;
+    for (const QString &key : keys) {
+        const qsizetype slash = key.indexOf('/');
+        groups.insert(slash < 0 ? QString() : key.left(slash));
+    }
+    return {groups.size(), keys.size(), true};
+}
+
+Expected expected_of(const QSettings &written)
+{
+    Expected expected;
+    const QStringList keys = written.allKeys();
+    expected.shape = shape_of_keys(keys);
+    for (const QString &key : keys)
+        if (const std::optional<QVariant> back = as_read_back(written.value(key)))
+            expected.values.append({key, print_of(*back)});
+    return expected;
+}
+
+// Has Qt set the values over the keys of the file fresh holds in folder and write it anew; what the new file must
+// be then. Qt may cut it off without a word: the caller checks it.
+std::optional<Expected> write_with_qt(int folder, const QByteArray &fresh, const SettingsValues &values)
+{
+    // A descriptor of its own for the folder as Qt names it, so that every name Qt makes is short, whatever the
+    // settings path, and can be made to lead nowhere afterwards.
+    const int qt_folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (qt_folder < 0)
+        return std::nullopt;
+    const QString name = name_of_descriptor(qt_folder) + '/' + QFile::decodeName(fresh);
+    std::optional<Expected> expected;
+    {
+        QSettings ini(name, QSettings::IniFormat);
+        for (const auto &[key, value] : values)
+            ini.setValue(key, value);
+        ini.sync();
+        // A format error only says that Qt read what it could of a damaged file, as the program does.
+        if (ini.status() != QSettings::AccessError)
+            expected = expected_of(ini);
+    }
+    if (!expected) {
+        park_descriptor(qt_folder);
+        return std::nullopt;
+    }
+    let_qt_forget(qt_folder, name);
+    ::close(qt_folder);
+    return expected;
+}
+
+std::optional<IniShape> shape_of_file(int fd)
+{
+    IniShape shape;
+    char buffer[65536];
+    bool line_start = true;
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (line_start && buffer[i] != '\n')
+                ++(buffer[i] == '[' ? shape.headers : shape.entries);
+            line_start = buffer[i] == '\n';
+        }
+        at += n;
+    }
+    shape.whole_lines = line_start;
+    return shape;
+}
+
+// Whether Qt's reader finds every value it should in the file fd leads to, read under a name Qt has no store for.
+bool values_read_back(int fd, const Expected &expected)
+{
+    const Descriptor reading(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!reading.valid())
+        return false;
+    const QString name = name_of_descriptor(reading.get());
+    bool all_there = true;
+    {
+        const QSettings file(name, QSettings::IniFormat);
+        all_there = file.status() != QSettings::AccessError &&
+                    std::all_of(expected.values.cbegin(), expected.values.cend(),
+                                [&](const auto &entry) { return print_of(file.value(entry.first)) == entry.second; });
+    }
+    let_qt_forget(reading.get(), name);
+    return all_there;
 }
 
 qint64 msecs_of(const timespec &t)
@@ -124,20 +372,20 @@ qint64 msecs_of(const timespec &t)
 }
 
 // Qt takes a settings file of the old size and modification time as unchanged and would go on showing the old
-// values, and the clock that stamps files may not have moved on since the old file was written.
-bool stamp_later_than(int fd, const struct stat &old)
+// values, and the clock that stamps files may not have moved on since the old file was written. A disk that keeps
+// times to the second, or to two seconds as FAT does, needs a step that large. Where no step helps the file is
+// still taken.
+void stamp_later_than(int fd, const struct stat &old)
 {
     const qint64 old_msecs = msecs_of(old.st_mtim);
     struct stat now = {};
-    for (const qint64 step : {qint64(0), qint64(1), qint64(1000)}) { // the last for a disk that keeps whole seconds
+    for (const qint64 step : {qint64(0), qint64(1), qint64(1000), qint64(2000)}) {
         const qint64 stamp = old_msecs + step;
-        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(stamp / 1000), long(stamp % 1000) * 1'000'000}};
-        if ((step > 0 && ::futimens(fd, times) != 0) || ::fstat(fd, &now) != 0)
-            return false;
-        if (msecs_of(now.st_mtim) > old_msecs)
-            return true;
+        // The access time too: fusefat leaves a time that comes alone as it was.
+        const timespec times[2] = {old.st_atim, {time_t(stamp / 1000), long(stamp % 1000) * 1'000'000}};
+        if ((step > 0 && ::futimens(fd, times) != 0) || ::fstat(fd, &now) != 0 || msecs_of(now.st_mtim) > old_msecs)
+            return;
     }
-    return false;
 }
 
 // What a call that fills a buffer gives, asked first for the size it needs, and again if that grew meanwhile.
@@ -187,90 +435,38 @@ bool carry_attributes(const QByteArray &old_file, int fd)
     return listed || ::fremovexattr(fd, _access_list) == 0 || errno == ENODATA || errno == ENOTSUP;
 }
 
+// The old file's permissions, or none wider: a disk that keeps no permissions of its own (FAT) gives every file
+// the same, and refuses to change them.
+bool take_permissions(int fd, mode_t old_mode)
+{
+    struct stat made = {};
+    return ::fchmod(fd, old_mode & 07777) == 0 ||
+           (::fstat(fd, &made) == 0 && (made.st_mode & 07777 & ~(old_mode & 07777)) == 0);
+}
+
 // The old file's owner (where this process may give it, as root may), permissions and attributes, so that a write
 // changes the settings and nothing else about the file.
 bool take_over(int fd, const QByteArray &old_file, const struct stat &old)
 {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
         (void)::fchown(fd, old.st_uid, old.st_gid);
-    return ::fchmod(fd, old.st_mode & 07777) == 0 && carry_attributes(old_file, fd);
+    return take_permissions(fd, old.st_mode) && carry_attributes(old_file, fd);
 }
 
-// The lines of a settings file as Qt writes them: a header for each group, one line for each key (Qt escapes
-// every line break and bracket within them), a blank line between groups.
-struct IniShape
+// Makes the file Qt wrote, open as fd, the old file's successor, on the disk and not only in its cache: a new file
+// (where Qt failed, fresh may still be the old file's second name) that is all of the text Qt meant, since Qt may
+// cut it off without a word, with the old file's owner, permissions and attributes.
+bool finish_new_file(int fd, const Expected &expected, const QByteArray &target, const std::optional<struct stat> &old)
 {
-    qint64 headers = 0;
-    qint64 entries = 0;
-    bool whole_lines = true;
-    bool operator==(const IniShape &other) const
-    {
-        return headers == other.headers && entries == other.entries && whole_lines == other.whole_lines;
-    }
-};
-
-// What Qt's text of these keys looks like: Qt groups a key by what comes before its first slash.
-IniShape shape_of_keys(const QStringList &keys)
-{
-    QSet<QString> groups;
-    for (const QString &key : keys) {
-        const qsizetype slash = key.indexOf('/');
-        groups.insert(slash < 0 ? QString() : key.left(slash));
-    }
-    return {groups.size(), keys.size(), true};
-}
-
-std::optional<IniShape> shape_of_file(int fd)
-{
-    IniShape shape;
-    char buffer[65536];
-    bool line_start = true;
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (line_start && buffer[i] != '\n')
-                ++(buffer[i] == '[' ? shape.headers : shape.entries);
-            line_start = buffer[i] == '\n';
-        }
-        at += n;
-    }
-    shape.whole_lines = line_start;
-    return shape;
-}
-
-// Makes the file Qt wrote at fresh the old file's successor, on the disk and not only in its cache: a new file
-// (where Qt failed, fresh may still be the old file's second name) that is all of the text of the keys Qt holds,
-// since Qt may cut it off without a word, with the old file's owner, permissions and attributes.
-bool finish_new_file(const QByteArray &fresh, const QStringList &keys, const QByteArray &target,
-                     const std::optional<struct stat> &old)
-{
-    const int fd = ::open(fresh.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat made = {};
     bool finished = ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) &&
                     (!old || made.st_ino != old->st_ino || made.st_dev != old->st_dev) &&
-                    shape_of_file(fd) == shape_of_keys(keys);
-    if (finished && old)
-        finished = take_over(fd, target, *old) && stamp_later_than(fd, *old);
-    finished = finished && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && finished;
-}
-
-// So that the new name survives a power cut as well as the new contents.
-void sync_folder(const QByteArray &file)
-{
-    const int fd = ::open(folder_of(file).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+                    shape_of_file(fd) == expected.shape && values_read_back(fd, expected);
+    if (finished && old) {
+        stamp_later_than(fd, *old);
+        finished = take_over(fd, target, *old);
     }
+    return finished && ::fsync(fd) == 0;
 }
 
 QByteArray real_path(const QByteArray &path)
@@ -292,7 +488,7 @@ QByteArray kernel_target(const QByteArray &path)
         const QByteArray folder = real_path(folder_of(name));
         if (folder.isEmpty())
             return {};
-        const QByteArray file = (folder == "/" ? QByteArray() : folder) + '/' + name.mid(name.lastIndexOf('/') + 1);
+        const QByteArray file = (folder == "/" ? QByteArray() : folder) + '/' + name_in_folder(name);
         char link[PATH_MAX];
         const ssize_t length = ::readlink(file.constData(), link, sizeof link);
         if (length < 0)
@@ -333,21 +529,28 @@ SettingsWrite replace_settings_file(const QString &path, const SettingsValues &v
         return lock.error() == QLockFile::LockFailedError ? SettingsWrite::LockBusy : SettingsWrite::NotWritten;
     std::optional<struct stat> old;
     const QByteArray target = replaceable_target(settings.absoluteFilePath(), &old);
-    const QByteArray fresh = target + ".new";
-    if (target.isEmpty() || !remove_leftovers_of(fresh) || (old && !start_from_old(target, fresh)))
+    if (target.isEmpty())
+        return SettingsWrite::NotWritten;
+    Descriptor folder(::open(folder_of(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray target_name = name_in_folder(target);
+    const QByteArray fresh = folder.valid() ? free_new_name(folder.get(), target_name) : QByteArray();
+    if (fresh.isEmpty() || (old && !start_from_old(folder.get(), target_name, fresh)))
         return SettingsWrite::NotWritten;
     if (before_writing)
         before_writing();
-    const QString fresh_name = QFile::decodeName(fresh);
-    const std::optional<QStringList> keys = write_with_qt(fresh_name, values);
-    const bool replaced =
-        keys && finish_new_file(fresh, *keys, target, old) && ::rename(fresh.constData(), target.constData()) == 0;
-    if (!replaced)
-        ::unlink(fresh.constData());
-    let_qt_forget(fresh_name);
-    if (!replaced)
+    const std::optional<Expected> expected = write_with_qt(folder.get(), fresh, values);
+    const Descriptor made(expected ? ::openat(folder.get(), fresh.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1);
+    if (!made.valid() || !finish_new_file(made.get(), *expected, target, old) ||
+        ::renameat(folder.get(), fresh.constData(), folder.get(), target_name.constData()) != 0) {
+        ::unlinkat(folder.get(), fresh.constData(), 0);
         return SettingsWrite::NotWritten;
-    sync_folder(target);
+    }
+    // Some disks give a file a time of their own as it takes the old one's name (fusefat's FAT does).
+    if (old)
+        stamp_later_than(made.get(), *old);
+    // So that the new name survives a power cut as well as the new contents.
+    ::fsync(made.get());
+    ::fsync(folder.get());
     return SettingsWrite::Written;
 }
 

@@ -19,7 +19,9 @@
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTimer>
+#include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 
 // Present only in a build with a sanitizer's allocator.
@@ -222,6 +224,63 @@ bool SmallDisk::leave_free(qint64 bytes)
     const qint64 excess = free_bytes() - bytes;
     return excess >= 0 && filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(excess, 'f')) == excess &&
            filler.flush() && free_bytes() == bytes;
+}
+
+FatDisk::FatDisk(int kib)
+{
+    if (::geteuid() != 0) {
+        problem = QStringLiteral("mounting a file system needs root");
+        return;
+    }
+    const QString image = image_folder.filePath(QStringLiteral("fat.img"));
+    const ToolRun made = run_to_end(QStringLiteral("mkfs.vfat"), {"-C", image, QString::number(kib)});
+    if (made.exit_code != 0) {
+        problem = QStringLiteral("cannot make a FAT image (mkfs.vfat, from dosfstools): ") + made.errors.trimmed();
+        return;
+    }
+    const bool kernel_fat = file_contents(QStringLiteral("/proc/filesystems")).contains("\tvfat\n");
+    const ToolRun mount = kernel_fat ? run_to_end(QStringLiteral("mount"), {"-t", "vfat", "-o", "loop", image, path()})
+                                     : run_to_end(QStringLiteral("fusefat"), {"-o", "rw+", image, path()});
+    if (mount.exit_code != 0) {
+        problem = (kernel_fat ? QStringLiteral("cannot mount a FAT image: ")
+                              : QStringLiteral("this kernel has no FAT, and fusefat cannot mount one: ")) +
+                  (mount.errors + mount.output).trimmed();
+        return;
+    }
+    unmount = kernel_fat ? QStringLiteral("umount") : QStringLiteral("fusermount");
+    mounted = true;
+}
+
+FatDisk::~FatDisk()
+{
+    if (mounted)
+        run_to_end(unmount, unmount == QStringLiteral("fusermount") ? QStringList{"-u", path()} : QStringList{path()});
+}
+
+RoomTaker::RoomTaker(const QString &folder, qint64 bytes, int period_us)
+{
+    const QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral("room-taker")));
+    taker = std::thread([this, name, bytes, period_us] {
+        const QByteArray block(qMin<qint64>(bytes, 65536), 'r');
+        while (!stop.load()) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            for (qint64 taken = 0; fd >= 0 && taken < bytes; taken += block.size())
+                if (::write(fd, block.constData(), size_t(block.size())) <= 0)
+                    break;
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::microseconds(period_us) / 2);
+            ::unlink(name.constData());
+            std::this_thread::sleep_for(std::chrono::microseconds(period_us) / 2);
+            ++done;
+        }
+    });
+}
+
+RoomTaker::~RoomTaker()
+{
+    stop = true;
+    taker.join();
 }
 
 ReadOnlyFolder::ReadOnlyFolder(const QString &path) : path(path)

@@ -18,9 +18,11 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTime>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace hourwell::test {
@@ -114,6 +116,44 @@ public:
     QTemporaryDir dir;
     bool mounted = false;
     QString problem; // why it is not mounted
+};
+
+// A FAT disk of its own, mounted for the test's lifetime where the test may mount one (as root): the kernel's vfat
+// where it has one, else FUSE's fusefat. Its files keep no owner or permissions of their own, take no second names
+// and keep their times to two seconds.
+class FatDisk
+{
+public:
+    explicit FatDisk(int kib);
+    ~FatDisk();
+    Q_DISABLE_COPY_MOVE(FatDisk)
+
+    QString path() const { return mount_point.path(); }
+
+    bool mounted = false;
+    QString problem; // why it is not mounted
+
+private:
+    QTemporaryDir image_folder;
+    QTemporaryDir mount_point;
+    QString unmount;
+};
+
+// Another program on a small disk: until this goes, a thread takes about bytes of the disk that folder lies on and
+// frees them again, every period_us microseconds.
+class RoomTaker
+{
+public:
+    RoomTaker(const QString &folder, qint64 bytes, int period_us);
+    ~RoomTaker();
+    Q_DISABLE_COPY_MOVE(RoomTaker)
+
+    int rounds() const { return done.load(); }
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<int> done{0};
+    std::thread taker;
 };
 
 // A folder that not even root can write into: a tmpfs mounted on it and then made read-only where the test may

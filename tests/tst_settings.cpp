@@ -14,11 +14,13 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -72,11 +74,21 @@ private slots:
     void unknown_keys_of_any_form_are_kept_as_qt_keeps_them();
     void write_on_a_filling_disk_leaves_the_old_file_whole_data();
     void write_on_a_filling_disk_leaves_the_old_file_whole();
-    void write_cut_off_at_the_end_of_a_line_leaves_the_old_file_whole();
+    void write_on_a_disk_another_program_fills_never_leaves_a_cut_value();
+    void failed_write_leaves_nothing_beside_the_old_file();
+    void write_after_one_that_failed_elsewhere_takes_nothing_from_it();
+    void long_settings_paths_are_written_wherever_qt_writes_them_data();
+    void long_settings_paths_are_written_wherever_qt_writes_them();
+    void write_on_a_fat_disk_lands_whole_and_again_within_two_seconds();
+    void write_of_a_file_with_all_the_names_it_may_have_keeps_its_permissions();
+    void write_cut_off_by_a_full_disk_leaves_the_old_file_whole_data();
+    void write_cut_off_by_a_full_disk_leaves_the_old_file_whole();
     void write_lands_in_the_regular_file_the_kernel_opens_data();
     void write_lands_in_the_regular_file_the_kernel_opens();
     void write_after_one_cut_short_leaves_only_the_settings_file_data();
     void write_after_one_cut_short_leaves_only_the_settings_file();
+    void what_is_no_file_at_the_new_files_names_never_stops_a_write_data();
+    void what_is_no_file_at_the_new_files_names_never_stops_a_write();
     void write_keeps_the_permissions_and_owner_of_the_file_data();
     void write_keeps_the_permissions_and_owner_of_the_file();
     void write_held_off_by_a_lock_lands_soon_after_its_release_data();
@@ -439,6 +451,7 @@ void SettingsTest::unknown_keys_of_any_form_are_kept_as_qt_keeps_them_data()
     QTest::newRow("a trailing slash") << QByteArray("[Odd]\ntrail/=kept\n");
     QTest::newRow("an empty group") << QByteArray("[]\nx=kept\n");
     QTest::newRow("a group with a slash") << QByteArray("[a/b]\nx=kept\n");
+    QTest::newRow("two groups with a slash under one") << QByteArray("[a/b]\nx=kept\n[a/c]\ny=kept\n");
     QTest::newRow("a group that ends in a slash") << QByteArray("[Odd/]\nx=kept\n");
     QTest::newRow("an escaped slash") << QByteArray("[Odd]\na%2Fb=kept\n");
     QTest::newRow("a letter escaped by its code") << QByteArray("[Odd]\n%U00e9t%E9=kept\n");
@@ -541,14 +554,264 @@ void SettingsTest::write_on_a_filling_disk_leaves_the_old_file_whole()
     QCOMPARE(QDir(elsewhere.path()).entryList(every_file), linked ? QStringList{"Hourwell.conf"} : QStringList());
 }
 
-void SettingsTest::write_cut_off_at_the_end_of_a_line_leaves_the_old_file_whole()
+namespace {
+
+// The keys the program writes, as it writes them, with the window at x and y = i.
+SettingsValues program_values(int i)
 {
+    return {{"MainWindow/Position", QPoint(i, i)},
+            {"MainWindow/Size", QSize(315, 385)},
+            {"General/ShowHelp", false},
+            {"General/SettingsFileVersion", "2.0"},
+            {"General/Birthday", "1990-05-17"},
+            {"General/Sex", "FEMALE"},
+            {"General/PdfName", "/home/someone/a file.pdf"},
+            {"General/fontString", "DejaVu Sans,10,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"}};
+}
+
+// Why the file is not the store with a long value of length characters after the program's write number i, every
+// value whole; empty when it is.
+QString not_whole(const QString &file, int i, int length)
+{
+    const QVariantMap stored = read_back(file);
+    QStringList wrong;
+    for (const auto &[key, value] : program_values(i))
+        if (stored.value(key) != (value.metaType().id() == QMetaType::Bool ? QVariant(value.toString()) : value))
+            wrong << key + '=' + stored.value(key).toString();
+    const QString junk = stored.value("Junk/Value").toString();
+    if (junk != QString(length, 'j'))
+        wrong << QStringLiteral("Junk/Value of %1 characters").arg(junk.size());
+    if (stored.size() != 9)
+        wrong << QStringLiteral("%1 keys").arg(stored.size());
+    return wrong.join(QStringLiteral(", "));
+}
+
+// A path of exactly length characters beneath root, to a file named Hourwell.conf, its folders made.
+QString path_of_length(const QString &root, int length)
+{
+    QString folder = root;
+    const int file = int(QStringLiteral("/Hourwell.conf").size());
+    while (folder.size() + file < length)
+        folder += '/' + QString(std::min<qsizetype>(200, length - file - folder.size() - 1), 'd');
+    return QDir().mkpath(folder) ? folder + QStringLiteral("/Hourwell.conf") : QString();
+}
+
+} // namespace
+
+void SettingsTest::write_on_a_disk_another_program_fills_never_leaves_a_cut_value()
+{
+    SmallDisk disk(512);
+    if (!disk.mounted)
+        QSKIP(qPrintable(disk.problem));
+    constexpr int length = 100'000;
+    const QString file = disk.dir.filePath(QStringLiteral("Hourwell.conf"));
+    QVERIFY(write_store_with_a_long_value(file, length));
+    int landed = 0, refused = 0;
+    QStringList cut;
+    {
+        // The old file, the new one and Qt's locks, and what the other program takes, do not all fit at once. Qt
+        // cuts the value off without a word where the disk fills while Qt writes it, and has room again for the
+        // next line: with the room changing hands every half millisecond, that happens within some hundreds of writes.
+        const RoomTaker other(disk.dir.path(), 330'000, 500);
+        for (int i = 0; i < 500; ++i) {
+            const QByteArray before = file_contents(file);
+            const bool written = replace_settings_file(file, program_values(i)) == SettingsWrite::Written;
+            const QByteArray after = file_contents(file);
+            if (after == before && !written) {
+                ++refused;
+                continue;
+            }
+            const QString wrong = not_whole(file, i, length);
+            if (!wrong.isEmpty() || !written)
+                cut << QStringLiteral("write %1 (%2): %3").arg(i).arg(written ? "said written" : "said not").arg(wrong);
+            ++landed;
+        }
+        qInfo("%d writes landed, %d left the old file, while the other program took and freed room %d times", landed,
+              refused, other.rounds());
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    QVERIFY(landed > 0);
+    QStringList left = entries_beneath(disk.dir.path());
+    QCOMPARE(left, QStringList{"Hourwell.conf"});
+}
+
+void SettingsTest::failed_write_leaves_nothing_beside_the_old_file()
+{
+    SmallDisk disk(256);
+    if (!disk.mounted)
+        QSKIP(qPrintable(disk.problem));
+    const QString file = disk.dir.filePath(QStringLiteral("Hourwell.conf"));
+    QVERIFY(write_store_with_a_long_value(file, 100'000));
+    const QByteArray before = file_contents(file);
+    QVERIFY(disk.leave_free(8 * 1024));
+
+    QCOMPARE(replace_settings_file(file, program_values(1)), SettingsWrite::NotWritten);
+    QVERIFY(file_contents(file) == before);
+    QCOMPARE(entries_beneath(disk.dir.path()), QStringList({"Hourwell.conf", "filler"}));
+    // With room again, what Qt could not write the first time does not turn up anywhere, and the next write lands.
+    QVERIFY(QFile::remove(disk.dir.filePath(QStringLiteral("filler"))));
+    QTest::qWait(50);
+    QCOMPARE(entries_beneath(disk.dir.path()), QStringList{"Hourwell.conf"});
+    QCOMPARE(replace_settings_file(file, program_values(2)), SettingsWrite::Written);
+    QCOMPARE(not_whole(file, 2, 100'000), QString());
+    QCOMPARE(entries_beneath(disk.dir.path()), QStringList{"Hourwell.conf"});
+}
+
+void SettingsTest::write_after_one_that_failed_elsewhere_takes_nothing_from_it()
+{
+    SmallDisk disk(64);
+    if (!disk.mounted)
+        QSKIP(qPrintable(disk.problem));
+    // Two stores of one size and one time, on a full disk and on one with room: Qt tells a file it has read before
+    // by nothing else. A line longer than Qt's buffer is written at once, so that Qt sees the write fail and keeps
+    // the values it could not write.
+    const QString full = disk.dir.filePath(QStringLiteral("Hourwell.conf"));
+    QTemporaryDir elsewhere;
+    const QString roomy = elsewhere.filePath(QStringLiteral("Hourwell.conf"));
+    const QByteArray full_store = "[%General]\nBirthday=1990-05-17\nPdfName=" + QByteArray(20000, 'p') + '\n';
+    const QByteArray roomy_store = "[%General]\nBirthday=2001-09-30\nPdfName=" + QByteArray(20000, 'q') + '\n';
+    QVERIFY(write_file(full, full_store) && write_file(roomy, roomy_store));
+    const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(full).constData(), times, 0) == 0 &&
+            ::utimensat(AT_FDCWD, QFile::encodeName(roomy).constData(), times, 0) == 0);
+    QVERIFY(disk.leave_free(8 * 1024));
+    QCOMPARE(replace_settings_file(full, {{"General/Sex", "FEMALE"}}), SettingsWrite::NotWritten);
+
+    QCOMPARE(replace_settings_file(roomy, {{"General/Sex", "MALE"}}), SettingsWrite::Written);
+    const QVariantMap stored = read_back(roomy);
+    QCOMPARE(stored.value("General/Birthday").toString(), QStringLiteral("2001-09-30"));
+    QCOMPARE(stored.value("General/PdfName").toString(), QString(20000, 'q'));
+    QCOMPARE(stored.value("General/Sex").toString(), QStringLiteral("MALE"));
+    QCOMPARE(file_contents(full), full_store);
+}
+
+void SettingsTest::long_settings_paths_are_written_wherever_qt_writes_them_data()
+{
+    QTest::addColumn<int>("length");
+    // A path has at most 4095 characters. Qt's lock beside the file takes five more, and Qt's second name for the
+    // new file, while the old one still holds the file's name, seven.
+    for (const int length : {4000, 4086, 4087, 4088, 4089, 4090, 4091})
+        QTest::addRow("%d characters", length) << length;
+}
+
+void SettingsTest::long_settings_paths_are_written_wherever_qt_writes_them()
+{
+    QFETCH(int, length);
+    QTemporaryDir ours_root, qts_root;
+    QCOMPARE(ours_root.path().size(), qts_root.path().size());
+    const QString ours = path_of_length(ours_root.path(), length);
+    const QString qts = path_of_length(qts_root.path(), length);
+    QCOMPARE(ours.size(), length);
+    QCOMPARE(qts.size(), length);
+    QVERIFY(write_file(ours, _small_store) && write_file(qts, _small_store));
+    bool qt_wrote = false;
+    {
+        QSettings qt_write(qts, QSettings::IniFormat);
+        qt_write.setValue("General/Sex", "FEMALE");
+        qt_write.sync();
+        qt_wrote = qt_write.status() == QSettings::NoError;
+    }
+    QCOMPARE(file_contents(qts).contains("Sex=FEMALE"), qt_wrote);
+
+    const bool written = replace_settings_file(ours, {{"General/Sex", "FEMALE"}}) == SettingsWrite::Written;
+    QVERIFY(written || !qt_wrote);
+    QCOMPARE(file_contents(ours).contains("Sex=FEMALE"), written);
+    QVERIFY(!written || !qt_wrote || file_contents(ours) == file_contents(qts));
+    QCOMPARE(QDir(QFileInfo(ours).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Hourwell.conf"});
+}
+
+void SettingsTest::write_on_a_fat_disk_lands_whole_and_again_within_two_seconds()
+{
+    FatDisk disk(4096);
+    if (!disk.mounted)
+        QSKIP(qPrintable(disk.problem));
+    // The program's default store on the FAT disk, for this test only.
+    const auto store_at = [](const QString &folder) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    };
+    store_at(disk.path());
+    const auto back_home = qScopeGuard([&] { store_at(qEnvironmentVariable("XDG_CONFIG_HOME")); });
+    const QString file = use_fresh_store(QStringLiteral("fat"));
+    QVERIFY(file.startsWith(disk.path()));
+    write_returning_user_settings(file);
+    QSettings().setValue("Other/Kept", "a key the program does not know");
+    QSettings().sync();
+    const QVariantMap before = read_back(file);
+    QVERIFY(before.size() > 3);
+
+    QElapsedTimer since_start_up;
+    since_start_up.start();
+    MainWindow w;
+    QVariantMap stored = read_back(file);
+    QCOMPARE(stored.size(), 9);
+    QCOMPARE(stored.value("General/Birthday"), before.value("General/Birthday"));
+    QCOMPARE(stored.value("General/Sex"), before.value("General/Sex"));
+    QCOMPARE(stored.value("Other/Kept").toString(), QStringLiteral("a key the program does not know"));
+    // Within two seconds, which FAT keeps file times to: each write lands, and the program's own store shows it.
+    for (const QDate &date : {QDate(1961, 4, 12), QDate(1969, 7, 20)}) {
+        w.dateEditBirthdate->setDate(date);
+        QSignalSpy writes(&w, &MainWindow::settings_written);
+        w.write_settings();
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(read_back(file).value("General/Birthday").toString(), date.toString(Qt::ISODate));
+        QCOMPARE(QSettings().value("General/Birthday").toString(), date.toString(Qt::ISODate));
+    }
+    QVERIFY2(since_start_up.elapsed() < 2000, qPrintable(QString::number(since_start_up.elapsed())));
+    QCOMPARE(read_back(file).size(), 9);
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(file).fileName()});
+}
+
+void SettingsTest::write_of_a_file_with_all_the_names_it_may_have_keeps_its_permissions()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Hourwell.conf"));
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(write_file(path, _small_store) && ::chmod(name.constData(), 0640) == 0);
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("names")));
+    // ext4 lets a file have 65000 names.
+    int names = 0;
+    for (; names < 70'000; ++names)
+        if (::link(name.constData(), QFile::encodeName(folder.filePath("names/%1").arg(names)).constData()) != 0)
+            break;
+    if (names == 70'000 || errno != EMLINK)
+        QSKIP(qPrintable(QStringLiteral("this disk gave the file %1 more names without a limit").arg(names)));
+
+    QCOMPARE(replace_settings_file(path, {{"General/Sex", "FEMALE"}}), SettingsWrite::Written);
+    QCOMPARE(read_back(path).value("General/Sex").toString(), QStringLiteral("FEMALE"));
+    QCOMPARE(read_back(path).value("General/Birthday").toString(), QStringLiteral("1990-05-17"));
+    struct stat after = {};
+    QVERIFY(::stat(name.constData(), &after) == 0);
+    QCOMPARE(int(after.st_mode & 07777), 0640);
+    QCOMPARE(int(after.st_nlink), 1);
+    QCOMPARE(file_contents(folder.filePath("names/0")), _small_store);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Hourwell.conf"});
+}
+
+void SettingsTest::write_cut_off_by_a_full_disk_leaves_the_old_file_whole_data()
+{
+    // The store, and where Qt's new text of it is when the disk's first page is full (byte 4096).
+    QTest::addColumn<QByteArray>("fixture");
+    QTest::addColumn<QString>("cut");
     // Qt's new text puts a line break at the end of the disk's first page, so when the disk fills there Qt's file
     // ends with a whole line, and only the lines after it are missing.
     const QByteArray head = "[%General]\nBirthday=1990-05-17\nPdfName=";
-    const QByteArray fixture = head + QByteArray(4095 - head.size(), 'a') + "\nSex=MALE\n";
+    QTest::newRow("at the end of a line") << head + QByteArray(4095 - head.size(), 'a') + "\nSex=MALE\n"
+                                          << "line end";
+    // Within the value of a key Qt cannot look up by its name, the last line: only the line cut in two shows it.
+    QTest::newRow("within the last line, of a key Qt cannot look up")
+        << "[%General]\nBirthday=1990-05-17\nSex=MALE\n[Odd]\na\\\\b=" + QByteArray(6000, 'x') + "\n"
+        << "within a line";
+}
+
+void SettingsTest::write_cut_off_by_a_full_disk_leaves_the_old_file_whole()
+{
+    QFETCH(QByteArray, fixture);
+    QFETCH(QString, cut);
     const QByteArray qt_text = text_of_qt_write(fixture);
-    QVERIFY(qt_text.size() > 4096 && qt_text.at(4095) == '\n');
+    QVERIFY(qt_text.size() > 4096);
+    QCOMPARE(qt_text.at(4095) == '\n', cut == "line end");
     SmallDisk disk(64);
     if (!disk.mounted)
         QSKIP(qPrintable(disk.problem));
@@ -632,9 +895,8 @@ void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file_data(
                                                                  << "" << true;
     QTest::newRow("lock held by a running process") << ""
                                                     << "held" << false;
-    // Cut short while Qt wrote the new file: its lock, and its save file where the disk has no unnamed files.
-    QTest::newRow("Qt's save file and lock of the new file") << "Qt's save file"
-                                                             << "" << true;
+    QTest::newRow("Qt's lock of the new file of a killed process") << ""
+                                                                   << "new file's, ended" << true;
     QTest::newRow("Qt's lock of the new file from another machine") << ""
                                                                     << "of another machine" << true;
 }
@@ -653,14 +915,16 @@ void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file()
         QVERIFY(write_file(path + ".new", _small_store.left(20)));
     if (new_file == "link")
         QVERIFY(QFile::link(other, path + ".new"));
-    if (new_file == "Qt's save file")
-        QVERIFY(write_file(path + ".new.Ab3xYz", _small_store.left(30)) &&
-                leave_lock_of_an_ended_process(path + ".new.lock"));
-    // A file of the user's beside it is none of the program's business.
-    QVERIFY(write_file(path + ".new.old", "kept"));
+    // Files of the user's beside it are none of the program's business, even where Qt's save files would be named
+    // so, and so is what a write of Qt's cut short left under such a name: the two cannot be told apart.
+    const QStringList users_files{"Hourwell.conf.new.old", "Hourwell.conf.new.backup", "Hourwell.conf.new.backup1",
+                                  "Hourwell.conf.new.Ab3xYz"};
+    for (const QString &name : users_files)
+        QVERIFY(write_file(folder.filePath(name), "kept"));
     QLockFile held(path + ".lock");
     QVERIFY(lock != "held" || held.tryLock());
     QVERIFY(lock != "ended" || leave_lock_of_an_ended_process(path + ".lock"));
+    QVERIFY(lock != "new file's, ended" || leave_lock_of_an_ended_process(path + ".new.lock"));
     // Qt would wait for a lock of another machine's until it is old enough to be stale, half a minute.
     QVERIFY(lock != "of another machine" || leave_lock_of_another_machine(path + ".new.lock"));
 
@@ -671,14 +935,57 @@ void SettingsTest::write_after_one_cut_short_leaves_only_the_settings_file()
     QCOMPARE(read_back(path).value("General/Sex").toString(), written ? "FEMALE" : "MALE");
     QCOMPARE(read_back(path).value("General/Birthday").toString(), QStringLiteral("1990-05-17"));
     QCOMPARE(file_contents(other), QByteArray("[Other]\nKept=1\n"));
-    QStringList left{"Hourwell.conf", "Hourwell.conf.new.old"};
+    QStringList left = users_files;
+    left << "Hourwell.conf";
     if (!written)
         left << "Hourwell.conf.lock";
     if (!written && !new_file.isEmpty())
         left << "Hourwell.conf.new";
     left.sort();
     QCOMPARE(entries_beneath(folder.path()), left);
-    QCOMPARE(file_contents(path + ".new.old"), QByteArray("kept"));
+    for (const QString &name : users_files)
+        QCOMPARE(file_contents(folder.filePath(name)), QByteArray("kept"));
+}
+
+void SettingsTest::what_is_no_file_at_the_new_files_names_never_stops_a_write_data()
+{
+    // What stands at the new file's names, or at the name of Qt's lock beside them, each "dir" or "pipe".
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::newRow("a folder at the new file's name") << QStringList{".new"} << QStringList{"dir"};
+    QTest::newRow("a folder at the name of Qt's lock") << QStringList{".new.lock"} << QStringList{"dir"};
+    QTest::newRow("a pipe at the name of Qt's lock") << QStringList{".new.lock"} << QStringList{"pipe"};
+    QTest::newRow("folders at the first two names") << QStringList{".new", ".new1.lock"} << QStringList{"dir", "dir"};
+}
+
+void SettingsTest::what_is_no_file_at_the_new_files_names_never_stops_a_write()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, kinds);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Hourwell.conf");
+    QVERIFY(write_file(path, _small_store));
+    QStringList left{"Hourwell.conf"};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString there = path + names.at(i);
+        if (kinds.at(i) == "dir")
+            QVERIFY(QDir().mkdir(there) && write_file(there + "/inside", "kept"));
+        else
+            QVERIFY(::mkfifo(QFile::encodeName(there).constData(), 0600) == 0);
+        left << QFileInfo(there).fileName();
+        if (kinds.at(i) == "dir")
+            left << QFileInfo(there).fileName() + "/inside";
+    }
+    left.sort();
+
+    for (const char *sex : {"FEMALE", "MALE"}) {
+        QElapsedTimer writing;
+        writing.start();
+        QCOMPARE(replace_settings_file(path, {{"General/Sex", sex}}), SettingsWrite::Written);
+        QVERIFY2(writing.elapsed() < 2500, qPrintable(QString::number(writing.elapsed())));
+        QCOMPARE(read_back(path).value("General/Sex").toString(), QString::fromLatin1(sex));
+        QCOMPARE(entries_beneath(folder.path()), left);
+    }
 }
 
 void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file_data()
