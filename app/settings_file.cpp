@@ -18,10 +18,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -37,6 +40,22 @@ constexpr char _access_list[] = "system.posix_acl_access";
 // The names the new file may have beside the settings file, first choice first; another program's folder or pipe
 // at one of them (or at Qt's lock beside it) only moves the new file to the next.
 constexpr const char *_new_file_suffixes[] = {".new", ".new1", ".new2"};
+// Qt buffers the lines it writes, up to 16 KiB, and sees a buffer that does not reach the disk whole, all but the
+// last, which the shape of the lines shows; a longer line goes to the disk at once, and may lose its end there
+// without a word. Lines longer than this are checked one by one.
+constexpr qsizetype _long_line = 4096;
+// A value whose text is longer than this may make a long line: Qt writes a character as up to eight.
+constexpr qsizetype _long_value = _long_line / 8;
+
+// glibc gives a large block back to the system when it is freed only while blocks of that size get mappings of
+// their own, and it raises that threshold each time it frees one. A long settings value, read and written anew at
+// every write, then stays on the heap, whose freed room the next write's blocks do not all fit, and the peak of
+// each write grows. A threshold set once keeps such blocks mapped.
+void keep_large_blocks_mapped()
+{
+    static const bool kept = ::mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
+    Q_UNUSED(kept);
+}
 
 // A file or folder descriptor that is closed when this goes.
 class Descriptor
@@ -264,13 +283,18 @@ struct IniShape
     {
         return headers == other.headers && entries == other.entries && whole_lines == other.whole_lines;
     }
+    bool operator!=(const IniShape &other) const { return !(*this == other); }
 };
+
+// The long lines of a file, each told by its length and a hash of its bytes, in the order they come.
+using LongLines = QList<std::pair<qsizetype, size_t>>;
 
 // What the new file must be: its lines, and what Qt's reader must find in it wherever Qt can look a key up again.
 struct Expected
 {
     IniShape shape;
     QList<std::pair<QString, ValuePrint>> values;
+    bool long_values_set = true; // a value written now may make a long line
 };
 
 // What Qt's text of these keys looks like: Qt groups a key by what comes before its first slash.
@@ -284,9 +308,21 @@ IniShape shape_of_keys(const QStringList &keys)
     return {groups.size(), keys.size(), true};
 }
 
-Expected expected_of(const QSettings &written)
+bool has_long_value(const SettingsValues &values)
+{
+    return std::any_of(values.cbegin(), values.cend(), [](const auto &entry) {
+        const QVariant &value = entry.second;
+        const qsizetype length = value.metaType().id() == QMetaType::QStringList
+                                     ? value.toStringList().join(QString()).size()
+                                     : std::max(value.toString().size(), value.toByteArray().size());
+        return entry.first.size() + length > _long_value;
+    });
+}
+
+Expected expected_of(const QSettings &written, const SettingsValues &values)
 {
     Expected expected;
+    expected.long_values_set = has_long_value(values);
     const QStringList keys = written.allKeys();
     expected.shape = shape_of_keys(keys);
     for (const QString &key : keys)
@@ -313,7 +349,7 @@ std::optional<Expected> write_with_qt(int folder, const QByteArray &fresh, const
         ini.sync();
         // A format error only says that Qt read what it could of a damaged file, as the program does.
         if (ini.status() != QSettings::AccessError)
-            expected = expected_of(ini);
+            expected = expected_of(ini, values);
     }
     if (!expected) {
         park_descriptor(qt_folder);
@@ -324,28 +360,39 @@ std::optional<Expected> write_with_qt(int folder, const QByteArray &fresh, const
     return expected;
 }
 
-std::optional<IniShape> shape_of_file(int fd)
+struct FileLines
 {
     IniShape shape;
-    char buffer[65536];
-    bool line_start = true;
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (line_start && buffer[i] != '\n')
-                ++(buffer[i] == '[' ? shape.headers : shape.entries);
-            line_start = buffer[i] == '\n';
-        }
-        at += n;
+    LongLines long_lines;
+};
+
+// The lines of the file fd leads to, read through once, as a map of it: a long line is hashed where it lies.
+std::optional<FileLines> lines_of_file(int fd)
+{
+    struct stat file = {};
+    if (::fstat(fd, &file) != 0)
+        return std::nullopt;
+    FileLines lines;
+    if (file.st_size == 0)
+        return lines;
+    const size_t size = size_t(file.st_size);
+    void *const map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED)
+        return std::nullopt;
+    const auto *const text = static_cast<const char *>(map);
+    const char *const end = text + size;
+    for (const char *line = text; line < end;) {
+        if (*line != '\n')
+            ++(*line == '[' ? lines.shape.headers : lines.shape.entries);
+        const auto *line_end = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        const qsizetype length = (line_end ? line_end : end) - line;
+        if (length > _long_line)
+            lines.long_lines.append({length, qHash(QByteArrayView(line, length), 0)});
+        lines.shape.whole_lines = line_end != nullptr;
+        line = line_end ? line_end + 1 : end;
     }
-    shape.whole_lines = line_start;
-    return shape;
+    ::munmap(map, size);
+    return lines;
 }
 
 // Whether Qt's reader finds every value it should in the file fd leads to, read under a name Qt has no store for.
@@ -453,15 +500,33 @@ bool take_over(int fd, const QByteArray &old_file, const struct stat &old)
     return take_permissions(fd, old.st_mode) && carry_attributes(old_file, fd);
 }
 
+// Whether the file fd leads to is all of the text Qt meant, since Qt may cut it off without a word: its lines are
+// those of the keys Qt holds, and its long lines, which Qt may have cut, are the old file's at target, of values
+// Qt kept as they were, or else Qt's reader finds the values in it. A long line cut short may be short now, so the
+// long lines of the two must be the same.
+bool all_of_qts_text(int fd, const Expected &expected, const QByteArray &target, bool had_old)
+{
+    const std::optional<FileLines> lines = lines_of_file(fd);
+    if (!lines || lines->shape != expected.shape)
+        return false;
+    std::optional<FileLines> old_lines = FileLines();
+    if (had_old) {
+        const Descriptor old_file(::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        old_lines = old_file.valid() ? lines_of_file(old_file.get()) : std::nullopt;
+    }
+    return (!expected.long_values_set && old_lines && lines->long_lines == old_lines->long_lines) ||
+           values_read_back(fd, expected);
+}
+
 // Makes the file Qt wrote, open as fd, the old file's successor, on the disk and not only in its cache: a new file
-// (where Qt failed, fresh may still be the old file's second name) that is all of the text Qt meant, since Qt may
-// cut it off without a word, with the old file's owner, permissions and attributes.
+// (where Qt failed, it may still be the old file's second name) that is all of the text Qt meant, with the old
+// file's owner, permissions and attributes.
 bool finish_new_file(int fd, const Expected &expected, const QByteArray &target, const std::optional<struct stat> &old)
 {
     struct stat made = {};
     bool finished = ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) &&
                     (!old || made.st_ino != old->st_ino || made.st_dev != old->st_dev) &&
-                    shape_of_file(fd) == expected.shape && values_read_back(fd, expected);
+                    all_of_qts_text(fd, expected, target, old.has_value());
     if (finished && old) {
         stamp_later_than(fd, *old);
         finished = take_over(fd, target, *old);
@@ -517,9 +582,16 @@ QByteArray replaceable_target(const QString &path, std::optional<struct stat> *o
 
 } // namespace
 
+bool settings_text_is_whole(const QString &file, const QSettings &meant, const SettingsValues &set, const QString &old)
+{
+    const Descriptor text(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+    return text.valid() && all_of_qts_text(text.get(), expected_of(meant, set), QFile::encodeName(old), !old.isEmpty());
+}
+
 SettingsWrite replace_settings_file(const QString &path, const SettingsValues &values,
                                     const std::function<void()> &before_writing)
 {
+    keep_large_blocks_mapped();
     const QFileInfo settings(path);
     if (!QDir().mkpath(settings.absolutePath()))
         return SettingsWrite::NotWritten;

@@ -11,6 +11,7 @@
 // behind.
 
 #include <QList>
+#include <QSettings>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -32,5 +33,10 @@ enum class SettingsWrite {
 // before_writing, which runs just before Qt writes the new file.
 SettingsWrite replace_settings_file(const QString &path, const SettingsValues &values,
                                     const std::function<void()> &before_writing = {});
+
+// The write's own check, for tests: whether file is all of the text Qt meant for the store meant, a QSettings that
+// has just written it after set was set over it, the file at old (none when empty) being the one it replaces.
+bool settings_text_is_whole(const QString &file, const QSettings &meant, const SettingsValues &set,
+                            const QString &old = {});
 
 } // namespace hourwell
