@@ -9,6 +9,7 @@
 // per concern. Rules with arithmetic in them are free functions beside the code that uses them, so that
 // tests can feed them plain values. The model (LifeExpectancy) knows nothing of Qt widgets.
 
+#include "app/settings_file.h"
 #include "model/LifeExpectancy.h"
 #include "ui/ui_mainwindow.h"
 
@@ -44,6 +45,8 @@ public:
     QStringList read_settings();
     void initialize_from_settings();
     void write_settings(int ms_delay = 0);
+    // Every key an immediate write stores, with the values the window holds now, in the order they are written.
+    SettingsValues settings_values() const;
     void retry_write_later();
 
     void create_actions();

@@ -63,6 +63,20 @@ void MainWindow::initialize_from_settings()
     pdf_dir_and_file_name = pdf_name.isEmpty() ? _q_home_path : pdf_name;
 }
 
+SettingsValues MainWindow::settings_values() const
+{
+    const QString birthday = dateEditBirthdate->date().toString(_settings_date_format);
+    const QString sex_text = radioButtonMale->isChecked() ? QStringLiteral("MALE") : QStringLiteral("FEMALE");
+    return {{QStringLiteral("MainWindow/Position"), pos()},
+            {QStringLiteral("MainWindow/Size"), size()},
+            {QStringLiteral("General/ShowHelp"), show_first_help},
+            {QStringLiteral("General/SettingsFileVersion"), _settings_file_version},
+            {QStringLiteral("General/Birthday"), birthday},
+            {QStringLiteral("General/Sex"), sex_text},
+            {QStringLiteral("General/PdfName"), pdf_dir_and_file_name},
+            {QStringLiteral("General/fontString"), font.toString()}};
+}
+
 void MainWindow::write_settings(int ms_delay)
 {
     if (ms_delay < 0) {
@@ -87,18 +101,8 @@ void MainWindow::write_settings(int ms_delay)
         settings_timer->deleteLater();
         settings_timer = nullptr;
     }
-    const QString birthday = dateEditBirthdate->date().toString(_settings_date_format);
-    const QString sex_text = radioButtonMale->isChecked() ? QStringLiteral("MALE") : QStringLiteral("FEMALE");
-    const SettingsValues values{{QStringLiteral("MainWindow/Position"), pos()},
-                                {QStringLiteral("MainWindow/Size"), size()},
-                                {QStringLiteral("General/ShowHelp"), show_first_help},
-                                {QStringLiteral("General/SettingsFileVersion"), _settings_file_version},
-                                {QStringLiteral("General/Birthday"), birthday},
-                                {QStringLiteral("General/Sex"), sex_text},
-                                {QStringLiteral("General/PdfName"), pdf_dir_and_file_name},
-                                {QStringLiteral("General/fontString"), font.toString()}};
     // A write that fails leaves the old file whole, and is not reported.
-    const SettingsWrite result = replace_settings_file(settings->fileName(), values);
+    const SettingsWrite result = replace_settings_file(settings->fileName(), settings_values());
     if (result == SettingsWrite::LockBusy) {
         retry_write_later();
         return;
@@ -107,8 +111,8 @@ void MainWindow::write_settings(int ms_delay)
         settings_retry_timer->stop();
     if (result != SettingsWrite::Written)
         return;
-    // Every reader of the store in this program sees the new file from now on.
-    settings->sync();
+    // The program's store need not read the new file now: Qt looks at the file's size and time again as each reader
+    // of it is made, and every reader of the store shares what that reader reads.
     emit settings_written();
 }
 
