@@ -500,22 +500,33 @@ void reset_recorded_exit_status()
     exit_status = -1;
 }
 
-void when_modal(std::function<void(QWidget *)> act, int timeout_ms)
+namespace {
+// The test function and row running now, as QtTest names them.
+QByteArray current_test()
+{
+    const char *function = QTest::currentTestFunction();
+    const char *row = QTest::currentDataTag();
+    return QByteArray(function ? function : "") + ':' + (row ? row : "");
+}
+} // namespace
+
+QPointer<QObject> when_modal(std::function<void(QWidget *)> act, int timeout_ms)
 {
     auto *poll = new QTimer(qApp);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, started, timeout_ms] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            poll->deleteLater();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, started, timeout_ms, test = current_test()] {
+        if (current_test() != test || started->elapsed() > timeout_ms) {
             poll->stop();
+            poll->deleteLater();
+        } else if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
             act(modal);
-        } else if (started->elapsed() > timeout_ms) {
-            poll->stop();
-            poll->deleteLater();
         }
     });
     poll->start(10);
+    return poll;
 }
 
 void answer_message_box(int button, QString *text, int timeout_ms)

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -238,8 +239,10 @@ void prepare_application(const char *argv0);
 int recorded_exit_status();
 void reset_recorded_exit_status();
 
-// Calls act on the next modal widget once it is open (polling from the event loop), for at most timeout_ms.
-void when_modal(std::function<void(QWidget *)> act, int timeout_ms = 5000);
+// Calls act on the next modal widget once it is open (polling from the event loop), for at most timeout_ms and
+// never beyond the test (the function and row) that asked, so that it cannot answer a box of the next test's.
+// Deleting the returned poll ends it sooner.
+QPointer<QObject> when_modal(std::function<void(QWidget *)> act, int timeout_ms = 5000);
 
 // Answers the next message box with the given standard button; its text goes to *text when given.
 void answer_message_box(int button, QString *text = nullptr, int timeout_ms = 5000);

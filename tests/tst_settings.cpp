@@ -35,17 +35,25 @@ QVariant stored(const QString &key)
     return QSettings().value(key);
 }
 
-// Fails the test instead of hanging when a modal box opens where none may.
-struct NoModalExpected
+// Fails the test instead of hanging when a modal box opens where none may. Its poll goes with it, so that it
+// neither closes a box the next test expects nor writes to this once it is gone.
+class NoModalExpected
 {
+public:
     NoModalExpected()
+        : poll(when_modal([this](QWidget *w) {
+              seen = true;
+              w->close();
+          }))
     {
-        when_modal([this](QWidget *w) {
-            seen = true;
-            w->close();
-        });
     }
+    ~NoModalExpected() { delete poll; }
+    Q_DISABLE_COPY_MOVE(NoModalExpected)
+
     bool seen = false;
+
+private:
+    QPointer<QObject> poll;
 };
 
 } // namespace
