@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTimer>
+#include <chrono>
 #include <ctime>
 #include <memory>
 
@@ -164,6 +165,30 @@ bool wait_until(const std::function<bool()> &done, int timeout_ms)
         QTest::qWait(50);
     }
     return true;
+}
+
+qint64 steady_msecs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+LockOfAnotherWriter::LockOfAnotherWriter(const QString &settings_file, int hold_ms)
+    : lock(settings_file + QStringLiteral(".lock"))
+{
+    held = lock.tryLock(0);
+    if (held && hold_ms >= 0)
+        releaser = std::thread([this, hold_ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+            lock.unlock();
+            released_at = steady_msecs();
+        });
+}
+
+LockOfAnotherWriter::~LockOfAnotherWriter()
+{
+    if (releaser.joinable())
+        releaser.join();
 }
 
 Program::Program(const QString &home, const QProcessEnvironment &extra, const QStringList &arguments,

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,9 +20,11 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTime>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace hourwell::test {
@@ -82,6 +85,26 @@ bool running_alone();
 
 // Asks done again and again, letting events through, until it holds or timeout_ms has passed; its last answer.
 bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
+
+// Milliseconds on a clock that only ever runs forward and is the same in every thread.
+qint64 steady_msecs();
+
+// The settings lock held as another process holds it while it writes, let go after hold_ms by a thread of its own,
+// so that the window's waits cannot put the release off; when hold_ms is negative, not while this lives.
+class LockOfAnotherWriter
+{
+public:
+    LockOfAnotherWriter(const QString &settings_file, int hold_ms);
+    ~LockOfAnotherWriter();
+    Q_DISABLE_COPY_MOVE(LockOfAnotherWriter)
+
+    bool held = false;
+    std::atomic<qint64> released_at{-1};
+
+private:
+    QLockFile lock;
+    std::thread releaser;
+};
 
 // The real binary, started as a user starts it: from its own folder (where its icon lies) unless working_folder
 // names another, on the X server, with child_environment(home), then the values of extra, and the arguments given;

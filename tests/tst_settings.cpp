@@ -17,12 +17,9 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
-#include <atomic>
-#include <chrono>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace hourwell;
@@ -773,42 +770,6 @@ void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file()
 }
 
 namespace {
-
-qint64 steady_msecs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// The settings lock held as another process holds it while it writes, let go after hold_ms (never while this
-// lives when negative) by a thread of its own, so that the window's waits cannot put the release off.
-class LockOfAnotherWriter
-{
-public:
-    LockOfAnotherWriter(const QString &settings_file, int hold_ms) : lock(settings_file + QStringLiteral(".lock"))
-    {
-        held = lock.tryLock(0);
-        if (held && hold_ms >= 0)
-            releaser = std::thread([this, hold_ms] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
-                lock.unlock();
-                released_at = steady_msecs();
-            });
-    }
-    ~LockOfAnotherWriter()
-    {
-        if (releaser.joinable())
-            releaser.join();
-    }
-    Q_DISABLE_COPY_MOVE(LockOfAnotherWriter)
-
-    bool held = false;
-    std::atomic<qint64> released_at{-1};
-
-private:
-    QLockFile lock;
-    std::thread releaser;
-};
 
 // The longest time between two once-a-second updates of the window from now on.
 struct LongestTickGap
