@@ -771,20 +771,33 @@ void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file()
 
 namespace {
 
-// The longest time between two once-a-second updates of the window from now on.
-struct LongestTickGap
+// The longest a settings write waits for another process's lock.
+constexpr qint64 _lock_wait_ms = 1500;
+
+// The longest time from now on in which the event loop ran none of its timers, measured by one of its own that fires
+// every 10 ms: the longest the window could not be redrawn, whatever the phase of its once-a-second update.
+class LongestStall
 {
-    explicit LongestTickGap(QTimer *ticks)
+public:
+    LongestStall()
     {
-        QObject::connect(ticks, &QTimer::timeout, ticks, [this] {
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, &beat, [this] {
             const qint64 now = steady_msecs();
-            if (last >= 0)
-                longest = std::max(longest, now - last);
+            longest_seen = std::max(longest_seen, now - last);
             last = now;
         });
+        beat.start(10);
     }
-    qint64 last = -1;
-    qint64 longest = 0;
+    Q_DISABLE_COPY_MOVE(LongestStall)
+
+    // Up to now, a stall that the timer has not yet seen end included.
+    qint64 longest() const { return std::max(longest_seen, steady_msecs() - last); }
+
+private:
+    QTimer beat;
+    qint64 last = steady_msecs();
+    qint64 longest_seen = 0;
 };
 
 } // namespace
@@ -805,7 +818,7 @@ void SettingsTest::write_held_off_by_a_lock_lands_soon_after_its_release()
     QVERIFY(before.contains("Birthday=1952-01-30"));
     qint64 landed_at = -1;
     connect(&w, &MainWindow::settings_written, &w, [&] { landed_at = steady_msecs(); });
-    const LongestTickGap gaps(w.update_ui_timer);
+    const LongestStall stall;
     const LockOfAnotherWriter other(file, hold_ms);
     QVERIFY(other.held);
 
@@ -823,15 +836,21 @@ void SettingsTest::write_held_off_by_a_lock_lands_soon_after_its_release()
     } else {
         QVERIFY(!wait_until(landed, 7000));
         QVERIFY(file_contents(file) == before);
+    }
+    // Each try holds up the window only for its wait for the lock, so the window goes on updating. Nothing else here
+    // stops the event loop for long, so its longest stall is the longest try: a whole wait (to within the clock's
+    // rounding), and beyond it no more than the second that load may add.
+    const qint64 longest_stall = stall.longest();
+    qInfo("longest time the window could not update: %lld ms", longest_stall);
+    QVERIFY2(longest_stall >= _lock_wait_ms - 10, qPrintable(QString::number(longest_stall)));
+    QVERIFY2(longest_stall <= _lock_wait_ms + 1000, qPrintable(QString::number(longest_stall)));
+    if (hold_ms < 0) {
         // Quitting tries once more and gives up after a bounded wait.
         const qint64 quitting = steady_msecs();
         w.quit_app();
         QVERIFY2(steady_msecs() - quitting <= 2000, qPrintable(QString::number(steady_msecs() - quitting)));
         QVERIFY(file_contents(file) == before);
     }
-    // Each try waits for the lock at most a second and a half, so the window goes on updating.
-    qInfo("longest time between two updates: %lld ms", gaps.longest);
-    QVERIFY2(gaps.longest > 0 && gaps.longest <= 2500, qPrintable(QString::number(gaps.longest)));
 }
 
 void SettingsTest::quit_while_another_process_writes_waits_for_it_and_lands()
