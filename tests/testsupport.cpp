@@ -191,6 +191,15 @@ LockOfAnotherWriter::~LockOfAnotherWriter()
         releaser.join();
 }
 
+void LockOfAnotherWriter::release()
+{
+    // A lock let go after a time is the releasing thread's alone.
+    if (!held || releaser.joinable())
+        return;
+    lock.unlock();
+    released_at = steady_msecs();
+}
+
 Program::Program(const QString &home, const QProcessEnvironment &extra, const QStringList &arguments,
                  const QString &errors_file, const QString &working_folder)
 {

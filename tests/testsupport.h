@@ -90,13 +90,17 @@ bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
 qint64 steady_msecs();
 
 // The settings lock held as another process holds it while it writes, let go after hold_ms by a thread of its own,
-// so that the window's waits cannot put the release off; when hold_ms is negative, not while this lives.
+// so that the window's waits cannot put the release off; when hold_ms is negative, only by release() or when this
+// goes.
 class LockOfAnotherWriter
 {
 public:
     LockOfAnotherWriter(const QString &settings_file, int hold_ms);
     ~LockOfAnotherWriter();
     Q_DISABLE_COPY_MOVE(LockOfAnotherWriter)
+
+    // Lets go of a lock held for good, as the other writer does once its write is done.
+    void release();
 
     bool held = false;
     std::atomic<qint64> released_at{-1};

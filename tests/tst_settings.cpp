@@ -6,6 +6,7 @@
 #include "app/platform.h"
 #include "app/settings_file.h"
 #include "app/store_limits.h"
+#include "commands/SimpleDialog.h"
 #include "tests/testsupport.h"
 
 #include <QDateEdit>
@@ -87,6 +88,8 @@ private slots:
     void write_held_off_by_a_lock_lands_soon_after_its_release_data();
     void write_held_off_by_a_lock_lands_soon_after_its_release();
     void quit_while_another_process_writes_waits_for_it_and_lands();
+    void quit_makes_one_bounded_try_at_the_write_of_what_is_shown_data();
+    void quit_makes_one_bounded_try_at_the_write_of_what_is_shown();
     void write_to_a_path_that_may_not_be_written_is_not_tried_again();
     void repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
@@ -863,6 +866,49 @@ void SettingsTest::quit_while_another_process_writes_waits_for_it_and_lands()
     w.quit_app();
     QVERIFY(other.released_at >= 0);
     QCOMPARE(read_back(file).value("General/Birthday").toString(), QStringLiteral("1961-04-12"));
+}
+
+void SettingsTest::quit_makes_one_bounded_try_at_the_write_of_what_is_shown_data()
+{
+    QTest::addColumn<bool>("retry_due"); // a write before the quit found the file locked, and its retry has not come
+    QTest::addColumn<bool>("let_go");    // the other writer lets go of the lock before the quit
+    QTest::newRow("lock never let go") << false << false;
+    QTest::newRow("lock never let go, a retry due") << true << false;
+    QTest::newRow("lock let go while a retry is due") << true << true;
+}
+
+void SettingsTest::quit_makes_one_bounded_try_at_the_write_of_what_is_shown()
+{
+    QFETCH(bool, retry_due);
+    QFETCH(bool, let_go);
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.show();
+    w.help();
+    QVERIFY(w.help_dialog->isVisible());
+    LockOfAnotherWriter other(file, -1);
+    QVERIFY(other.held);
+    if (retry_due) {
+        w.write_settings();
+        QVERIFY(w.settings_retry_timer && w.settings_retry_timer->isActive());
+    }
+    if (let_go)
+        other.release();
+    w.dateEditBirthdate->setDate(QDate(1961, 4, 12)); // shown, its delayed write not yet come
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+
+    const qint64 quitting = steady_msecs();
+    w.quit_app(); // Ctrl+Q
+    w.quit_app(); // the application's aboutToQuit
+    const qint64 quit_ms = steady_msecs() - quitting;
+    qInfo("the quit took %lld ms", quit_ms);
+    // One try in all: a whole wait for a lock that stays, and never a second one.
+    QVERIFY2(let_go || quit_ms >= _lock_wait_ms - 10, qPrintable(QString::number(quit_ms)));
+    QVERIFY2(quit_ms <= _lock_wait_ms + 500, qPrintable(QString::number(quit_ms)));
+    QCOMPARE(writes.count(), let_go ? 1 : 0);
+    QCOMPARE(read_back(file).value("General/Birthday").toString(), let_go ? "1961-04-12" : "1952-01-30");
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.help_dialog->isVisible());
 }
 
 void SettingsTest::write_to_a_path_that_may_not_be_written_is_not_tried_again()
