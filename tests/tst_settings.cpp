@@ -87,6 +87,7 @@ private slots:
     void write_keeps_the_permissions_and_owner_of_the_file();
     void write_held_off_by_a_lock_lands_soon_after_its_release_data();
     void write_held_off_by_a_lock_lands_soon_after_its_release();
+    void retry_writes_what_is_shown_when_it_runs();
     void quit_while_another_process_writes_waits_for_it_and_lands();
     void quit_makes_one_bounded_try_at_the_write_of_what_is_shown_data();
     void quit_makes_one_bounded_try_at_the_write_of_what_is_shown();
@@ -854,6 +855,29 @@ void SettingsTest::write_held_off_by_a_lock_lands_soon_after_its_release()
         QVERIFY2(steady_msecs() - quitting <= 2000, qPrintable(QString::number(steady_msecs() - quitting)));
         QVERIFY(file_contents(file) == before);
     }
+}
+
+void SettingsTest::retry_writes_what_is_shown_when_it_runs()
+{
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    LockOfAnotherWriter other(file, -1);
+    QVERIFY(other.held);
+    // A new birth date, whose write finds the file locked; then the window is moved and resized, which asks for no
+    // write of its own, and the other writer is done.
+    w.dateEditBirthdate->setDate(QDate(1961, 4, 12));
+    w.write_settings();
+    QVERIFY(w.settings_retry_timer && w.settings_retry_timer->isActive());
+    w.move(321, 123);
+    w.resize(456, 654);
+    other.release();
+
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    QVERIFY(writes.wait(_settings_retry_milliseconds + 1000));
+    const QVariantMap stored = read_back(file);
+    QCOMPARE(stored.value("General/Birthday").toString(), QStringLiteral("1961-04-12"));
+    QCOMPARE(stored.value("MainWindow/Position").toPoint(), QPoint(321, 123));
+    QCOMPARE(stored.value("MainWindow/Size").toSize(), QSize(456, 654));
 }
 
 void SettingsTest::quit_while_another_process_writes_waits_for_it_and_lands()
