@@ -127,7 +127,7 @@ void HostileStoreTest::lock_never_let_go_holds_up_the_quit_for_one_wait()
     QVERIFY2(wait_for_stored(file, "SettingsFileVersion=2.0"), "the start-up write did not land");
     QVERIFY(wait_until([&] { return !QFile::exists(file + ".lock"); }));
     const QByteArray before = file_contents(file);
-    // Held by this test's process, which the program cannot tell from another writer of its own kind.
+    // Held by this test's process: to the program, another process writing the file.
     const LockOfAnotherWriter other(file, -1);
     QVERIFY(other.held);
 
