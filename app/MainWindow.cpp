@@ -88,8 +88,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::quit_app()
 {
-    if (writePreferences)
+    // Ctrl+Q runs this and the application's aboutToQuit then runs it again; the quit tries the write once in all,
+    // so that a lock another process never lets go holds it up for a single wait.
+    if (writePreferences && !quit_write_tried) {
+        quit_write_tried = true;
         write_settings();
+    }
     help_dialog->close();
     close();
 }

@@ -88,6 +88,7 @@ public:
     bool GBfirst_time = true;
     bool show_first_help = true;
     bool writePreferences = true;
+    bool quit_write_tried = false; // the quit's one write has been tried
     std::unique_ptr<QSettings> settings;
     SimpleDialog *help_dialog = nullptr;
     std::unique_ptr<LifeExpectancy> life_expect;

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
 // Settings files left by a crash, a bad edit or a stray program: the real program in an X server stays lean,
-// goes on updating once a second, quits on Ctrl+Q and stores a bounded value in place of the hostile one.
+// goes on updating once a second, quits on Ctrl+Q and stores a bounded value in place of the hostile one. A lock
+// of the file that another writer never lets go holds up Ctrl+Q for one wait only.
 #include "app/Hourwell.h"
 #include "tests/testsupport.h"
 
@@ -46,6 +47,7 @@ private slots:
     void initTestCase() { HOURWELL_REQUIRE_X_SERVER_AND_BINARY(); }
     void hostile_store_runs_lean_updates_quits_and_stores_a_bounded_value_data();
     void hostile_store_runs_lean_updates_quits_and_stores_a_bounded_value();
+    void lock_never_let_go_holds_up_the_quit_for_one_wait();
 };
 
 void HostileStoreTest::hostile_store_runs_lean_updates_quits_and_stores_a_bounded_value_data()
@@ -111,6 +113,34 @@ void HostileStoreTest::hostile_store_runs_lean_updates_quits_and_stores_a_bounde
         QCOMPARE(stored_size, size);
     // Every hostile font is rejected, so the program started with its own font and stored that.
     QCOMPARE(stored.value("General/fontString").toString(), QApplication::font().toString());
+    QVERIFY2(!QFile::exists(home.filePath("Hourwell.log")), "nothing was reported");
+}
+
+void HostileStoreTest::lock_never_let_go_holds_up_the_quit_for_one_wait()
+{
+    QTemporaryDir home;
+    const QString file = child_settings_file(home.path());
+    write_returning_user_settings(file);
+    Program program(home.path());
+    const QString wid = wait_for_window("Hourwell v7.8");
+    QVERIFY2(!wid.isEmpty(), "the main window did not appear");
+    QVERIFY2(wait_for_stored(file, "SettingsFileVersion=2.0"), "the start-up write did not land");
+    QVERIFY(wait_until([&] { return !QFile::exists(file + ".lock"); }));
+    const QByteArray before = file_contents(file);
+    // Held by this test's process: to the program, another process writing the file.
+    const LockOfAnotherWriter other(file, -1);
+    QVERIFY(other.held);
+
+    const qint64 quitting = steady_msecs();
+    QVERIFY(press_keys(wid, {"ctrl+q"}));
+    QVERIFY2(ended(program.process), "Ctrl+Q did not end the program");
+    const qint64 quit_ms = steady_msecs() - quitting;
+    qInfo("Ctrl+Q to the program's end: %lld ms", quit_ms);
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    // The quit waited once for the lock (1.5 s), and not twice, which alone would take 3 s.
+    QVERIFY2(quit_ms >= 1500 && quit_ms < 3000, qPrintable(QString::number(quit_ms)));
+    QVERIFY(file_contents(file) == before);
     QVERIFY2(!QFile::exists(home.filePath("Hourwell.log")), "nothing was reported");
 }
 

@@ -168,6 +168,39 @@ bool wait_until(const std::function<bool()> &done, int timeout_ms)
     return true;
 }
 
+qint64 steady_msecs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+LockOfAnotherWriter::LockOfAnotherWriter(const QString &settings_file, int hold_ms)
+    : lock(settings_file + QStringLiteral(".lock"))
+{
+    held = lock.tryLock(0);
+    if (held && hold_ms >= 0)
+        releaser = std::thread([this, hold_ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+            lock.unlock();
+            released_at = steady_msecs();
+        });
+}
+
+LockOfAnotherWriter::~LockOfAnotherWriter()
+{
+    if (releaser.joinable())
+        releaser.join();
+}
+
+void LockOfAnotherWriter::release()
+{
+    // A lock let go after a time is the releasing thread's alone.
+    if (!held || releaser.joinable())
+        return;
+    lock.unlock();
+    released_at = steady_msecs();
+}
+
 Program::Program(const QString &home, const QProcessEnvironment &extra, const QStringList &arguments,
                  const QString &errors_file, const QString &working_folder)
 {
@@ -559,22 +592,33 @@ void reset_recorded_exit_status()
     exit_status = -1;
 }
 
-void when_modal(std::function<void(QWidget *)> act, int timeout_ms)
+namespace {
+// The test function and row running now, as QtTest names them.
+QByteArray current_test()
+{
+    const char *function = QTest::currentTestFunction();
+    const char *row = QTest::currentDataTag();
+    return QByteArray(function ? function : "") + ':' + (row ? row : "");
+}
+} // namespace
+
+QPointer<QObject> when_modal(std::function<void(QWidget *)> act, int timeout_ms)
 {
     auto *poll = new QTimer(qApp);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, started, timeout_ms] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            poll->deleteLater();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, started, timeout_ms, test = current_test()] {
+        if (current_test() != test || started->elapsed() > timeout_ms) {
             poll->stop();
+            poll->deleteLater();
+        } else if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
             act(modal);
-        } else if (started->elapsed() > timeout_ms) {
-            poll->stop();
-            poll->deleteLater();
         }
     });
     poll->start(10);
+    return poll;
 }
 
 void answer_message_box(int button, QString *text, int timeout_ms)

@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QFile>
 #include <QImage>
+#include <QLockFile>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -83,6 +85,30 @@ bool running_alone();
 
 // Asks done again and again, letting events through, until it holds or timeout_ms has passed; its last answer.
 bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
+
+// Milliseconds on a clock that only ever runs forward and is the same in every thread.
+qint64 steady_msecs();
+
+// The settings lock held as another process holds it while it writes, let go after hold_ms by a thread of its own,
+// so that the window's waits cannot put the release off; when hold_ms is negative, only by release() or when this
+// goes.
+class LockOfAnotherWriter
+{
+public:
+    LockOfAnotherWriter(const QString &settings_file, int hold_ms);
+    ~LockOfAnotherWriter();
+    Q_DISABLE_COPY_MOVE(LockOfAnotherWriter)
+
+    // Lets go of a lock held for good, as the other writer does once its write is done.
+    void release();
+
+    bool held = false;
+    std::atomic<qint64> released_at{-1};
+
+private:
+    QLockFile lock;
+    std::thread releaser;
+};
 
 // The real binary, started as a user starts it: from its own folder (where its icon lies) unless working_folder
 // names another, on the X server, with child_environment(home), then the values of extra, and the arguments given;
@@ -278,8 +304,10 @@ void prepare_application(const char *argv0);
 int recorded_exit_status();
 void reset_recorded_exit_status();
 
-// Calls act on the next modal widget once it is open (polling from the event loop), for at most timeout_ms.
-void when_modal(std::function<void(QWidget *)> act, int timeout_ms = 5000);
+// Calls act on the next modal widget once it is open (polling from the event loop), for at most timeout_ms and
+// never beyond the test (the function and row) that asked, so that it cannot answer a box of the next test's.
+// Deleting the returned poll ends it sooner.
+QPointer<QObject> when_modal(std::function<void(QWidget *)> act, int timeout_ms = 5000);
 
 // Answers the next message box with the given standard button; its text goes to *text when given.
 void answer_message_box(int button, QString *text = nullptr, int timeout_ms = 5000);

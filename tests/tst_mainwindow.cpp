@@ -86,7 +86,7 @@ private slots:
     void first_construction_writes_every_key_without_a_change_signal();
     void construction_shows_values_not_placeholders();
     void values_are_redrawn_every_second();
-    void quit_writes_the_same_values_each_time_it_runs();
+    void quit_writes_once_though_it_runs_twice();
     void quit_after_uninstall_writes_nothing();
     void quit_cancels_a_pending_write_and_writes_at_once();
     void stored_birth_date_below_the_range_is_raised_with_a_nested_update();
@@ -179,7 +179,7 @@ void MainWindowTest::values_are_redrawn_every_second()
     QTRY_VERIFY_WITH_TIMEOUT(w.lblAgeSecondsValue->text() != before, 2500);
 }
 
-void MainWindowTest::quit_writes_the_same_values_each_time_it_runs()
+void MainWindowTest::quit_writes_once_though_it_runs_twice()
 {
     use_fresh_store(QTest::currentTestFunction());
     MainWindow w;
@@ -190,8 +190,8 @@ void MainWindowTest::quit_writes_the_same_values_each_time_it_runs()
     QCOMPARE(writes.count(), 1);
     QCOMPARE(stored("General/Sex"), QStringLiteral("FEMALE"));
     QVERIFY(!w.isVisible());
-    w.quit_app(); // aboutToQuit
-    QCOMPARE(writes.count(), 2);
+    w.quit_app(); // aboutToQuit: the values it would write are the ones stored already
+    QCOMPARE(writes.count(), 1);
     QCOMPARE(stored("General/Sex"), QStringLiteral("FEMALE"));
     QCOMPARE(w.settings_timer, nullptr);
 }

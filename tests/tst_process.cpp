@@ -25,6 +25,14 @@ using namespace hourwell::test;
 
 namespace {
 
+// Sends signal to the process; false, sending nothing, when it is not running: a process number of 0 would signal
+// this whole process group, the whole test run with it, and a negative one another group.
+bool signal_process(const QProcess &process, int signal)
+{
+    const qint64 pid = process.processId();
+    return pid > 0 && ::kill(pid_t(pid), signal) == 0;
+}
+
 // The real binary on the offscreen platform, in a home of its own, with the values of extra in its environment.
 class Child
 {
@@ -53,12 +61,11 @@ public:
     }
 
     // Ends the program with an interrupt once it has begun its second once-a-second update (in DEBUG mode), by
-    // which time the start-up write is done; false when it did not get that far.
+    // which time the start-up write is done; false when it did not get that far or was not running to be ended.
     bool interrupt_after_two_updates()
     {
         const bool updating = wait_until([&] { return updates() >= 2; }, 15000);
-        ::kill(pid_t(process.processId()), SIGINT);
-        return ended(process) && updating;
+        return signal_process(process, SIGINT) && ended(process) && updating;
     }
 
     // The event loop runs once the settings written at construction reach the file.
@@ -73,6 +80,15 @@ public:
     {
         QFile f(home.filePath("stderr.txt"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // What to say when the program did not do what was expected: whether it is running, and what it wrote.
+    QByteArray report() const
+    {
+        const QByteArray state = process.state() == QProcess::NotRunning
+                                     ? "the program is not running (" + process.errorString().toUtf8() + ")"
+                                     : QByteArray("the program is running");
+        return state + "; its standard error:\n" + standard_error();
     }
 
     // In DEBUG mode: how many once-a-second updates have begun so far.
@@ -129,6 +145,7 @@ constexpr int _kills = 20;
 
 struct Kills
 {
+    QString stopped;           // why the kills stopped short of their number
     int made = 0;              // starts killed inside their start-up write's lock
     int cut_short = 0;         // kills that left something beside the settings file
     int broken_files = 0;      // kills after which the file lacked its unknown keys, whole
@@ -143,12 +160,18 @@ Kills kill_start_up_writes(const QString &file, const QProcessEnvironment &folde
     Kills kills;
     for (int k = 0; k < _kills; ++k) {
         Child child({}, QStringLiteral("C.UTF-8"), folders);
-        if (!poll_closely([&] { return lock_taken_by(file, child.process); }))
+        const auto stop = [&](const char *why) {
+            kills.stopped = QStringLiteral("start %1 %2: %3").arg(k + 1).arg(why, child.report());
+        };
+        if (!poll_closely([&] { return lock_taken_by(file, child.process); })) {
+            stop("took no lock");
             break;
+        }
         QTest::qSleep(int(write_ms * k / _kills));
-        ::kill(pid_t(child.process.processId()), SIGKILL);
-        if (!child.process.waitForFinished())
+        if (!signal_process(child.process, SIGKILL) || !child.process.waitForFinished()) {
+            stop("could not be killed");
             break;
+        }
         ++kills.made;
         const QByteArray text = file_contents(file);
         if (!text.contains("\nValue=" + junk + '\n') || !text.contains("\nOther=kept\n"))
@@ -196,10 +219,10 @@ void ProcessTest::interrupt_ends_with_user_break_and_status_1()
     QFETCH(QStringList, arguments);
     QFETCH(bool, debug_lines);
     Child child(arguments);
-    QVERIFY2(child.wait_until_running(), child.standard_error().constData());
+    QVERIFY2(child.wait_until_running(), child.report().constData());
     if (debug_lines)
         wait_until([&] { return child.standard_error().contains("DEBUG: update_ui: p_of_death_this_year="); });
-    ::kill(pid_t(child.process.processId()), SIGINT);
+    QVERIFY2(signal_process(child.process, SIGINT), child.report().constData());
     QVERIFY(ended(child.process));
     const QByteArray err = child.standard_error();
     QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
@@ -268,7 +291,7 @@ void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole()
     QProcessEnvironment config;
     config.insert("XDG_CONFIG_HOME", linked ? link_home.path() : disk.dir.path());
     Child child({"DEBUG"}, QStringLiteral("C.UTF-8"), config);
-    QVERIFY2(child.interrupt_after_two_updates(), child.standard_error().constData());
+    QVERIFY2(child.interrupt_after_two_updates(), child.report().constData());
 
     const QByteArray after = file_contents(file);
     if (written) {
@@ -343,7 +366,7 @@ void ProcessTest::start_leaves_a_settings_file_the_user_may_not_write_as_it_was(
             });
     });
     QVERIFY(prepared);
-    QVERIFY2(child.interrupt_after_two_updates(), child.standard_error().constData());
+    QVERIFY2(child.interrupt_after_two_updates(), child.report().constData());
 
     const QByteArray after = file_contents(file);
     QCOMPARE(after != before, written);
@@ -385,14 +408,14 @@ void ProcessTest::writes_cut_short_by_kills_leave_nothing_once_one_completes()
         counts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     qInfo("a write takes %lld ms; %d of %d kills cut one short, leaving %s", write_ms, kills.cut_short, kills.made,
           qPrintable(counts.join(", ")));
-    QCOMPARE(kills.made, _kills);
+    QVERIFY2(kills.made == _kills, qPrintable(kills.stopped));
     QCOMPARE(kills.broken_files, 0);
     QVERIFY2(kills.left.value(".conf.new") > 0, "no kill left a new file to clean: the test proves nothing");
 
     struct stat before = {};
     QVERIFY(::stat(qPrintable(file), &before) == 0);
     Child last({"DEBUG"}, QStringLiteral("C.UTF-8"), folders);
-    QVERIFY2(last.interrupt_after_two_updates(), last.standard_error().constData());
+    QVERIFY2(last.interrupt_after_two_updates(), last.report().constData());
     struct stat after = {};
     QVERIFY(::stat(qPrintable(file), &after) == 0);
     QVERIFY2(after.st_ino != before.st_ino, "the last write did not replace the file");

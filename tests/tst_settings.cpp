@@ -6,6 +6,7 @@
 #include "app/platform.h"
 #include "app/settings_file.h"
 #include "app/store_limits.h"
+#include "commands/SimpleDialog.h"
 #include "tests/testsupport.h"
 
 #include <QDateEdit>
@@ -24,7 +25,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace hourwell;
@@ -37,17 +37,25 @@ QVariant stored(const QString &key)
     return QSettings().value(key);
 }
 
-// Fails the test instead of hanging when a modal box opens where none may.
-struct NoModalExpected
+// Fails the test instead of hanging when a modal box opens where none may. Its poll goes with it, so that it
+// neither closes a box the next test expects nor writes to this once it is gone.
+class NoModalExpected
 {
+public:
     NoModalExpected()
+        : poll(when_modal([this](QWidget *w) {
+              seen = true;
+              w->close();
+          }))
     {
-        when_modal([this](QWidget *w) {
-            seen = true;
-            w->close();
-        });
     }
+    ~NoModalExpected() { delete poll; }
+    Q_DISABLE_COPY_MOVE(NoModalExpected)
+
     bool seen = false;
+
+private:
+    QPointer<QObject> poll;
 };
 
 } // namespace
@@ -95,7 +103,10 @@ private slots:
     void write_keeps_the_permissions_and_owner_of_the_file();
     void write_held_off_by_a_lock_lands_soon_after_its_release_data();
     void write_held_off_by_a_lock_lands_soon_after_its_release();
+    void retry_writes_what_is_shown_when_it_runs();
     void quit_while_another_process_writes_waits_for_it_and_lands();
+    void quit_makes_one_bounded_try_at_the_write_of_what_is_shown_data();
+    void quit_makes_one_bounded_try_at_the_write_of_what_is_shown();
     void write_to_a_path_that_may_not_be_written_is_not_tried_again();
     void repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first();
     void corrupt_file_starts_with_defaults_and_is_normalised_data();
@@ -1129,56 +1140,33 @@ void SettingsTest::write_keeps_the_permissions_and_owner_of_the_file()
 
 namespace {
 
-qint64 steady_msecs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+// The longest a settings write waits for another process's lock.
+constexpr qint64 _lock_wait_ms = 1500;
 
-// The settings lock held as another process holds it while it writes, let go after hold_ms (never while this
-// lives when negative) by a thread of its own, so that the window's waits cannot put the release off.
-class LockOfAnotherWriter
+// The longest time from now on in which the event loop ran none of its timers, measured by one of its own that fires
+// every 10 ms: the longest the window could not be redrawn, whatever the phase of its once-a-second update.
+class LongestStall
 {
 public:
-    LockOfAnotherWriter(const QString &settings_file, int hold_ms) : lock(settings_file + QStringLiteral(".lock"))
+    LongestStall()
     {
-        held = lock.tryLock(0);
-        if (held && hold_ms >= 0)
-            releaser = std::thread([this, hold_ms] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
-                lock.unlock();
-                released_at = steady_msecs();
-            });
-    }
-    ~LockOfAnotherWriter()
-    {
-        if (releaser.joinable())
-            releaser.join();
-    }
-    Q_DISABLE_COPY_MOVE(LockOfAnotherWriter)
-
-    bool held = false;
-    std::atomic<qint64> released_at{-1};
-
-private:
-    QLockFile lock;
-    std::thread releaser;
-};
-
-// The longest time between two once-a-second updates of the window from now on.
-struct LongestTickGap
-{
-    explicit LongestTickGap(QTimer *ticks)
-    {
-        QObject::connect(ticks, &QTimer::timeout, ticks, [this] {
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, &beat, [this] {
             const qint64 now = steady_msecs();
-            if (last >= 0)
-                longest = std::max(longest, now - last);
+            longest_seen = std::max(longest_seen, now - last);
             last = now;
         });
+        beat.start(10);
     }
-    qint64 last = -1;
-    qint64 longest = 0;
+    Q_DISABLE_COPY_MOVE(LongestStall)
+
+    // Up to now, a stall that the timer has not yet seen end included.
+    qint64 longest() const { return std::max(longest_seen, steady_msecs() - last); }
+
+private:
+    QTimer beat;
+    qint64 last = steady_msecs();
+    qint64 longest_seen = 0;
 };
 
 } // namespace
@@ -1199,7 +1187,7 @@ void SettingsTest::write_held_off_by_a_lock_lands_soon_after_its_release()
     QVERIFY(before.contains("Birthday=1952-01-30"));
     qint64 landed_at = -1;
     connect(&w, &MainWindow::settings_written, &w, [&] { landed_at = steady_msecs(); });
-    const LongestTickGap gaps(w.update_ui_timer);
+    const LongestStall stall;
     const LockOfAnotherWriter other(file, hold_ms);
     QVERIFY(other.held);
 
@@ -1217,15 +1205,44 @@ void SettingsTest::write_held_off_by_a_lock_lands_soon_after_its_release()
     } else {
         QVERIFY(!wait_until(landed, 7000));
         QVERIFY(file_contents(file) == before);
+    }
+    // Each try holds up the window only for its wait for the lock, so the window goes on updating. Nothing else here
+    // stops the event loop for long, so its longest stall is the longest try: a whole wait (to within the clock's
+    // rounding), and beyond it no more than the second that load may add.
+    const qint64 longest_stall = stall.longest();
+    qInfo("longest time the window could not update: %lld ms", longest_stall);
+    QVERIFY2(longest_stall >= _lock_wait_ms - 10, qPrintable(QString::number(longest_stall)));
+    QVERIFY2(longest_stall <= _lock_wait_ms + 1000, qPrintable(QString::number(longest_stall)));
+    if (hold_ms < 0) {
         // Quitting tries once more and gives up after a bounded wait.
         const qint64 quitting = steady_msecs();
         w.quit_app();
         QVERIFY2(steady_msecs() - quitting <= 2000, qPrintable(QString::number(steady_msecs() - quitting)));
         QVERIFY(file_contents(file) == before);
     }
-    // Each try waits for the lock at most a second and a half, so the window goes on updating.
-    qInfo("longest time between two updates: %lld ms", gaps.longest);
-    QVERIFY2(gaps.longest > 0 && gaps.longest <= 2500, qPrintable(QString::number(gaps.longest)));
+}
+
+void SettingsTest::retry_writes_what_is_shown_when_it_runs()
+{
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    LockOfAnotherWriter other(file, -1);
+    QVERIFY(other.held);
+    // A new birth date, whose write finds the file locked; then the window is moved and resized, which asks for no
+    // write of its own, and the other writer is done.
+    w.dateEditBirthdate->setDate(QDate(1961, 4, 12));
+    w.write_settings();
+    QVERIFY(w.settings_retry_timer && w.settings_retry_timer->isActive());
+    w.move(321, 123);
+    w.resize(456, 654);
+    other.release();
+
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+    QVERIFY(writes.wait(_settings_retry_milliseconds + 1000));
+    const QVariantMap stored = read_back(file);
+    QCOMPARE(stored.value("General/Birthday").toString(), QStringLiteral("1961-04-12"));
+    QCOMPARE(stored.value("MainWindow/Position").toPoint(), QPoint(321, 123));
+    QCOMPARE(stored.value("MainWindow/Size").toSize(), QSize(456, 654));
 }
 
 void SettingsTest::quit_while_another_process_writes_waits_for_it_and_lands()
@@ -1238,6 +1255,49 @@ void SettingsTest::quit_while_another_process_writes_waits_for_it_and_lands()
     w.quit_app();
     QVERIFY(other.released_at >= 0);
     QCOMPARE(read_back(file).value("General/Birthday").toString(), QStringLiteral("1961-04-12"));
+}
+
+void SettingsTest::quit_makes_one_bounded_try_at_the_write_of_what_is_shown_data()
+{
+    QTest::addColumn<bool>("retry_due"); // a write before the quit found the file locked, and its retry has not come
+    QTest::addColumn<bool>("let_go");    // the other writer lets go of the lock before the quit
+    QTest::newRow("lock never let go") << false << false;
+    QTest::newRow("lock never let go, a retry due") << true << false;
+    QTest::newRow("lock let go while a retry is due") << true << true;
+}
+
+void SettingsTest::quit_makes_one_bounded_try_at_the_write_of_what_is_shown()
+{
+    QFETCH(bool, retry_due);
+    QFETCH(bool, let_go);
+    const QString file = use_fresh_store(QTest::currentTestFunction());
+    MainWindow w;
+    w.show();
+    w.help();
+    QVERIFY(w.help_dialog->isVisible());
+    LockOfAnotherWriter other(file, -1);
+    QVERIFY(other.held);
+    if (retry_due) {
+        w.write_settings();
+        QVERIFY(w.settings_retry_timer && w.settings_retry_timer->isActive());
+    }
+    if (let_go)
+        other.release();
+    w.dateEditBirthdate->setDate(QDate(1961, 4, 12)); // shown, its delayed write not yet come
+    QSignalSpy writes(&w, &MainWindow::settings_written);
+
+    const qint64 quitting = steady_msecs();
+    w.quit_app(); // Ctrl+Q
+    w.quit_app(); // the application's aboutToQuit
+    const qint64 quit_ms = steady_msecs() - quitting;
+    qInfo("the quit took %lld ms", quit_ms);
+    // One try in all: a whole wait for a lock that stays, and never a second one.
+    QVERIFY2(let_go || quit_ms >= _lock_wait_ms - 10, qPrintable(QString::number(quit_ms)));
+    QVERIFY2(quit_ms <= _lock_wait_ms + 500, qPrintable(QString::number(quit_ms)));
+    QCOMPARE(writes.count(), let_go ? 1 : 0);
+    QCOMPARE(read_back(file).value("General/Birthday").toString(), let_go ? "1961-04-12" : "1952-01-30");
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.help_dialog->isVisible());
 }
 
 void SettingsTest::write_to_a_path_that_may_not_be_written_is_not_tried_again()

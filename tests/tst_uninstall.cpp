@@ -8,11 +8,13 @@
 #include "tests/testsupport.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTimer>
@@ -165,6 +167,7 @@ private slots:
     void trash_gets_only_the_existing_paths_each_absolute();
     void trash_gets_the_existing_paths_absolute_and_quit_then_writes_nothing_data();
     void trash_gets_the_existing_paths_absolute_and_quit_then_writes_nothing();
+    void retry_due_when_the_preferences_go_to_the_trash_writes_nothing();
     void real_trash_takes_the_preferences_and_quit_writes_nothing_data();
     void real_trash_takes_the_preferences_and_quit_writes_nothing();
     void trash_failure_is_reported_and_settings_are_still_written_data();
@@ -525,6 +528,27 @@ void TestUninstall::trash_gets_the_existing_paths_absolute_and_quit_then_writes_
     w->quit_app();
     w->settings->sync();
     w.reset();
+    QVERIFY(!QFileInfo::exists(pref));
+}
+
+void TestUninstall::retry_due_when_the_preferences_go_to_the_trash_writes_nothing()
+{
+    // Another process holds the settings lock, so the write of a change waits for its retry.
+    test::LockOfAnotherWriter other(pref, -1);
+    QVERIFY(other.held);
+    w->dateEditBirthdate->setDate(QDate(1961, 4, 12));
+    w->write_settings();
+    QVERIFY(w->settings_retry_timer && w->settings_retry_timer->isActive());
+    const QByteArray trash = QFile::encodeName(trash_dir);
+    BoxAnswers answers({QMessageBox::No, QMessageBox::Yes});
+    w->uninstall(apps, make_trash_tool("for a in \"$@\"; do mv -- \"$a\" '" + trash + "/' || exit 1; done"));
+    QCOMPARE(answers.seen.size(), 2);
+    QVERIFY(!w->writePreferences);
+    QVERIFY(!QFileInfo::exists(pref));
+
+    other.release();
+    QSignalSpy writes(w.get(), &MainWindow::settings_written);
+    QVERIFY2(!writes.wait(_settings_retry_milliseconds + 1000), "the retry wrote the preferences back");
     QVERIFY(!QFileInfo::exists(pref));
 }
 
