@@ -68,6 +68,14 @@ public:
         return signal_process(process, SIGINT) && ended(process) && updating;
     }
 
+    // Ends the program with an interrupt once it has begun its first once-a-second update (in DEBUG mode), which
+    // follows the start-up write; false when it did not get that far or was not running to be ended.
+    bool interrupt_after_first_update()
+    {
+        const bool updating = wait_until([&] { return updates() >= 1; }, 15000);
+        return signal_process(process, SIGINT) && ended(process) && updating;
+    }
+
     // The event loop runs once the settings written at construction reach the file.
     bool wait_until_running()
     {
@@ -98,6 +106,12 @@ public:
     QProcess process;
     QString program = binary_path(); // before_start may start a copy in its place
 };
+
+ino_t inode_of(const QString &file)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 // Asks done every half millisecond, without letting events through, until it holds or timeout_ms has passed: a
 // settings write lasts a few hundred milliseconds.
@@ -197,6 +211,7 @@ private slots:
     void unsupported_locale_fails_before_any_window();
     void start_on_a_full_disk_leaves_the_settings_file_whole_data();
     void start_on_a_full_disk_leaves_the_settings_file_whole();
+    void starts_on_a_disk_another_program_fills_never_leave_a_cut_value();
     void start_leaves_a_settings_file_the_user_may_not_write_as_it_was_data();
     void start_leaves_a_settings_file_the_user_may_not_write_as_it_was();
     void writes_cut_short_by_kills_leave_nothing_once_one_completes();
@@ -307,6 +322,47 @@ void ProcessTest::start_on_a_full_disk_leaves_the_settings_file_whole()
     const QDir::Filters every_file = QDir::Files | QDir::Hidden | QDir::System;
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(every_file), QStringList{_app_name + ".conf"});
     QVERIFY2(!QFile::exists(child.home.filePath("Hourwell.log")), "nothing is reported");
+}
+
+void ProcessTest::starts_on_a_disk_another_program_fills_never_leave_a_cut_value()
+{
+    SmallDisk disk(512);
+    if (!disk.mounted)
+        QSKIP(qPrintable(disk.problem));
+    constexpr int length = 100'000;
+    const QString file = disk.dir.filePath(_author + '/' + _app_name + ".conf");
+    QVERIFY(write_store_with_a_long_value(file, length));
+    QSettings(file, QSettings::IniFormat).setValue("General/ShowHelp", false);
+    QProcessEnvironment config;
+    config.insert("XDG_CONFIG_HOME", disk.dir.path());
+    int landed = 0;
+    QStringList cut;
+    {
+        const RoomTaker other(disk.dir.path(), 330'000, 500);
+        for (int start = 0; start < 60; ++start) {
+            // Each start writes the same text; a write that lands gives the file a new inode.
+            const ino_t before = inode_of(file);
+            Child child({"DEBUG"}, QStringLiteral("C.UTF-8"), config);
+            QVERIFY2(child.interrupt_after_first_update(), child.report().constData());
+            const QByteArray after = file_contents(file);
+            if (inode_of(file) == before)
+                continue;
+            ++landed;
+            QTemporaryDir copy;
+            QVERIFY(write_file(copy.filePath("copy.conf"), after));
+            const QSettings stored(copy.filePath("copy.conf"), QSettings::IniFormat);
+            const QString junk = stored.value("Junk/Value").toString();
+            if (junk != QString(length, 'j') || stored.value("General/Birthday").toString() != "1990-05-17" ||
+                stored.allKeys().size() != 9)
+                cut << QStringLiteral("start %1: Junk/Value of %2 characters, %3 keys")
+                           .arg(start)
+                           .arg(junk.size())
+                           .arg(stored.allKeys().size());
+        }
+    }
+    qInfo("%d of 60 starts wrote the file", landed);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{_app_name + ".conf"});
 }
 
 void ProcessTest::start_leaves_a_settings_file_the_user_may_not_write_as_it_was_data()
