@@ -8,11 +8,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QPoint>
-#include <QRect>
 #include <QSet>
 #include <QSettings>
-#include <QSize>
 #include <QVariant>
 #include <algorithm>
 #include <cerrno>
@@ -40,12 +37,14 @@ constexpr char _access_list[] = "system.posix_acl_access";
 // The names the new file may have beside the settings file, first choice first; another program's folder or pipe
 // at one of them (or at Qt's lock beside it) only moves the new file to the next.
 constexpr const char *_new_file_suffixes[] = {".new", ".new1", ".new2"};
-// Qt buffers the lines it writes, up to 16 KiB, and sees a buffer that does not reach the disk whole, all but the
-// last, which the shape of the lines shows; a longer line goes to the disk at once, and may lose its end there
-// without a word. Lines longer than this are checked one by one.
+// Qt buffers the lines it writes, 16 KiB at a time, and notices a buffer that does not reach the disk whole, all but
+// the last one, whose loss the shape of the lines shows. A longer line goes to the disk at once and may lose its end
+// there without a word: lines longer than this are compared one by one.
 constexpr qsizetype _long_line = 4096;
 // A value whose text is longer than this may make a long line: Qt writes a character as up to eight.
 constexpr qsizetype _long_value = _long_line / 8;
+// More than the stores Qt's cache of unused ones holds.
+constexpr size_t _parked_limit = 16;
 
 // glibc gives a large block back to the system when it is freed only while blocks of that size get mappings of
 // their own, and it raises that threshold each time it frees one. A long settings value, read and written anew at
@@ -111,7 +110,6 @@ void let_qt_forget(int fd, const QString &name)
 void park_descriptor(int fd)
 {
     static std::deque<int> parked;
-    constexpr size_t _parked_limit = 16;
     if (!lead_nowhere(fd)) {
         ::close(fd);
         return;
