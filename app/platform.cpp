@@ -55,9 +55,7 @@ void follow_system_zone()
 
 qint64 current_instant()
 {
-    if (!clock_function)
-        return QDateTime::currentSecsSinceEpoch();
-    const QDateTime reading = clock_function();
+    const QDateTime reading = clock_function ? clock_function() : QDateTime::currentDateTimeUtc();
     if (reading.timeSpec() != Qt::LocalTime)
         return reading.toSecsSinceEpoch();
     std::tm wall{};
