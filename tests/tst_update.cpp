@@ -349,8 +349,9 @@ void UpdateArithmeticTest::day_begins_where_the_clock_first_reaches_it_data()
         << QList<qint64>{-1800, 3600} << QList<qint64>{0, h, 0} << qint64(-1800);
     QTest::newRow("forward at 22:00 and again at 23:50")
         << QList<qint64>{-2 * h, -3000} << QList<qint64>{0, 1800, 5400} << qint64(-3000);
-    QTest::newRow("forward for 61 minutes from 22:50, past midnight")
-        << QList<qint64>{-4200, -4200 + 3660} << QList<qint64>{0, 2 * h, 0} << qint64(-4200);
+    // Sampled less often than hourly, the clock would be read before and after this stretch only.
+    QTest::newRow("forward six hours at 19:30 for 61 minutes, past midnight")
+        << QList<qint64>{-16200, -16200 + 3660} << QList<qint64>{0, 6 * h, 0} << qint64(-16200);
     // A leap second, 23:59:60, reads as 23:59:59 again: the day begins a second later than UTC's.
     QTest::newRow("a leap second before midnight") << QList<qint64>{0} << QList<qint64>{0, -1} << qint64(1);
 }
