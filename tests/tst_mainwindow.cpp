@@ -631,6 +631,8 @@ void MainWindowTest::a_zone_changed_while_running_shows_at_the_next_update()
         const EnvironmentScope in_zone("TZ", before);
         const std::unique_ptr<MainWindow> w = window_at(_parting_instant, _parting_birthday);
         compare_ticks(tick(*w), _st_johns);
+        if (QTest::currentTestFailed())
+            return;
         qputenv("TZ", after);
         compare_ticks(tick(*w), _tokyo);
         return;
@@ -645,6 +647,8 @@ void MainWindowTest::a_zone_changed_while_running_shows_at_the_next_update()
     QVERIFY(put_localtime_copy(before));
     const std::unique_ptr<MainWindow> w = window_at(_parting_instant, _parting_birthday);
     compare_ticks(tick(*w), _st_johns);
+    if (QTest::currentTestFailed())
+        return;
     const QString next_zone = _zone_files + QString::fromLatin1(after);
     if (change == QStringLiteral("copy")) {
         QVERIFY(put_localtime_copy(after));
