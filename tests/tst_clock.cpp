@@ -4,7 +4,6 @@
 #include "tests/testsupport.h"
 
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <cstdlib>
 #include <ctime>
 
@@ -16,7 +15,8 @@ namespace {
 // Almaty set its clocks back from 2024-03-01 00:00 +06 to 2024-02-29 23:00 +05: its wall clock read 23:00 to 23:59:59
 // twice, first from 17:00 UT, then from 18:00 UT. The program's clock is set to the first 23:30 by an offset from the
 // real one: libfaketime takes a time to start at as a wall clock of the process's zone, which in that hour names the
-// second pass, and leaves the C library's guess of the offset at the pass it took.
+// second pass, and one before the hour leaves mktime's guess of the offset at the first pass's, which hides a now
+// worked out again from its wall clock.
 const QDateTime _first_23_30(QDate(2024, 2, 29), QTime(17, 30), Qt::UTC);
 const QDateTime _first_pass_begins(QDate(2024, 2, 29), QTime(17, 0), Qt::UTC);
 
@@ -76,14 +76,17 @@ void ClockTest::the_system_clock_is_read_as_an_instant_through_an_hour_the_clock
 void ClockTest::the_system_clock_is_read_as_an_instant_through_an_hour_the_clocks_repeat()
 {
     QFETCH(QByteArray, tz);
-    const QString faketime = QStandardPaths::findExecutable(QStringLiteral("faketime"));
-    if (faketime.isEmpty())
-        QSKIP("needs libfaketime's faketime, which scripts/setup.sh installs");
+    const QString libfaketime = qEnvironmentVariable("HOURWELL_LIBFAKETIME");
+    if (libfaketime.isEmpty())
+        QSKIP("needs libfaketime, which scripts/setup.sh installs (the faketime package), found when CMake configures");
     QTemporaryDir home;
     write_returning_user_settings(child_settings_file(home.path()));
     QProcessEnvironment env = child_environment(home.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TZ", QString::fromLatin1(tz));
+    env.insert("LD_PRELOAD", libfaketime);
+    const qint64 shift = _first_23_30.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
+    env.insert("FAKETIME", QStringLiteral("%1%2").arg(shift < 0 ? '-' : '+').arg(std::llabs(shift)));
     env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
     // libfaketime is preloaded before AddressSanitizer's runtime, which then asks to come first.
     if (under_address_sanitizer())
@@ -91,9 +94,9 @@ void ClockTest::the_system_clock_is_read_as_an_instant_through_an_hour_the_clock
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(home.path());
-    const qint64 shift = _first_23_30.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
-    program.start(faketime, {"-f", QStringLiteral("%1%2").arg(shift < 0 ? '-' : '+').arg(std::llabs(shift)),
-                             binary_path(), "DEBUG"});
+    program.start(binary_path(), {"DEBUG"});
+    QVERIFY(program.waitForStarted());
+    const qint64 pid = program.processId();
     QString errors;
     std::optional<Update> update;
     wait_until(
@@ -105,6 +108,10 @@ void ClockTest::the_system_clock_is_read_as_an_instant_through_an_hour_the_clock
         20000);
     program.kill();
     program.waitForFinished();
+    // libfaketime takes shared memory named by the process id, which it gives back only at exit(): a later process
+    // of the same id would fail to start with it there.
+    for (const char *name : {"faketime_shm_%1", "sem.faketime_sem_%1"})
+        QFile::remove(QStringLiteral("/dev/shm/") + QString::fromLatin1(name).arg(pid));
     QVERIFY2(update, qPrintable(errors));
     // The wall clock is of the first pass, which the program must have read as such: its date of death lies
     // years_left after that instant, not after the second pass's.
