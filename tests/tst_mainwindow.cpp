@@ -496,6 +496,21 @@ void MainWindowTest::one_tick_shows_the_clock_instant_on_the_c_librarys_local_ti
         << QByteArray("EST5EDT,M3.2.0,M11.1.0") << utc(2026, 7, 15, 16, 0, 0) << "2026-07-05"
         << "925,200"
         << "2027-07-15  05:48:45 PM" << QDate(1907, 7, 15) << QDate(2026, 7, 15) << "Wed Jul 15 12:00:00 2026";
+    // Odd TZ values. POSIX's furthest offsets, 24:59:59 either way, cancel out of the age, 1995-10-29 00:00 UT to
+    // 2024-02-29 02:00 UT = 894,247,200 s, once the day's first instant is found that far from its 00:00 UT. Death
+    // 2025-02-28 07:48:45 UT. A file that is no zone reads as UTC.
+    QTest::newRow("TZ a POSIX offset 24:59:59 ahead of UTC")
+        << QByteArray("XXX-24:59:59") << utc(2024, 2, 29, 2, 0, 0) << "1995-10-29"
+        << "894,247,200"
+        << "2025-03-01  08:48:44 AM" << QDate(1905, 3, 1) << QDate(2024, 3, 1) << "Fri Mar 1 02:59:59 2024";
+    QTest::newRow("TZ a POSIX offset 24:59:59 behind UTC")
+        << QByteArray("XXX24:59:59") << utc(2024, 2, 29, 2, 0, 0) << "1995-10-29"
+        << "894,247,200"
+        << "2025-02-27  06:48:46 AM" << QDate(1905, 2, 28) << QDate(2024, 2, 28) << "Wed Feb 28 01:00:01 2024";
+    QTest::newRow("TZ naming a file that is no zone")
+        << QByteArray("/etc/passwd") << utc(2024, 2, 29, 2, 0, 0) << "1995-10-29"
+        << "894,247,200"
+        << "2025-02-28  07:48:45 AM" << QDate(1905, 2, 28) << QDate(2024, 2, 29) << "Thu Feb 29 02:00:00 2024";
 }
 
 void MainWindowTest::one_tick_shows_the_clock_instant_on_the_c_librarys_local_time()
