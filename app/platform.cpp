@@ -7,9 +7,10 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
-#include <QTimeZone>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -17,21 +18,55 @@ namespace hourwell {
 
 namespace {
 std::function<QDateTime()> clock_function;
+constexpr qint64 _julian_day_of_the_epoch = 2440588; // 1970-01-01
+constexpr qint64 _seconds_per_day = 86400;
 } // namespace
 
-QTimeZone system_time_zone()
+LocalTime local_time_at(qint64 instant)
 {
-    const QByteArray tz = qgetenv("TZ");
-    if (qEnvironmentVariableIsSet("TZ") && (tz.isEmpty() || tz == ":"))
-        return QTimeZone::utc();
-    return QTimeZone::systemTimeZone();
+    const std::time_t t = std::time_t(instant);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) {
+        // Beyond the years a tm holds: UTC's reading, which no clock ever shows.
+        const QDateTime utc = QDateTime::fromSecsSinceEpoch(instant, Qt::UTC);
+        return {utc.date(), utc.time()};
+    }
+    return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+            QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)), local.tm_gmtoff, local.tm_isdst > 0};
 }
 
-QDateTime current_date_time()
+qint64 clock_ahead_of_utc(qint64 instant)
 {
-    const QDateTime instant = clock_function ? clock_function() : QDateTime::currentDateTimeUtc();
-    const QTimeZone zone = system_time_zone();
-    return zone.isValid() ? instant.toTimeZone(zone) : instant.toLocalTime();
+    const LocalTime local = local_time_at(instant);
+    return utc_seconds_of(local.date, local.time) - instant;
+}
+
+qint64 utc_seconds_of(QDate date, QTime time)
+{
+    return (date.toJulianDay() - _julian_day_of_the_epoch) * _seconds_per_day + time.msecsSinceStartOfDay() / 1000;
+}
+
+void follow_system_zone()
+{
+    // glibc reads TZ again, and with TZ unset, /etc/localtime again where it is another file than before; localtime_r
+    // alone does neither.
+    ::tzset();
+}
+
+qint64 current_instant()
+{
+    const QDateTime reading = clock_function ? clock_function() : QDateTime::currentDateTimeUtc();
+    if (reading.timeSpec() != Qt::LocalTime)
+        return reading.toSecsSinceEpoch();
+    std::tm wall{};
+    wall.tm_year = reading.date().year() - 1900;
+    wall.tm_mon = reading.date().month() - 1;
+    wall.tm_mday = reading.date().day();
+    wall.tm_hour = reading.time().hour();
+    wall.tm_min = reading.time().minute();
+    wall.tm_sec = reading.time().second();
+    wall.tm_isdst = -1;
+    return std::mktime(&wall);
 }
 
 void set_clock(std::function<QDateTime()> clock)

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QTimeZone>
 #include <functional>
 
 namespace hourwell {
@@ -16,16 +15,30 @@ enum class ColorScheme { Unknown, Light, Dark };
 // The system's colour scheme: Qt's style hints where Qt has them, else judged from the system palette.
 ColorScheme system_color_scheme();
 
-// The zone the C library reads local time in: Qt's system zone, except where TZ is empty or a lone colon, which
-// the C library takes as UTC and Qt as /etc/localtime. Invalid where Qt finds no zone (TZ naming none, say).
-QTimeZone system_time_zone();
+// Local time as the C library reads it at an instant, in the zone it took up at the last follow_system_zone(). Not
+// Qt's system zone, which reads /etc/timezone where /etc/localtime is a copy of another zone's file, has no zone for
+// a TZ that names a file by its path or gives a POSIX rule, and keeps the zone it found at the first call.
+struct LocalTime
+{
+    QDate date;      // the wall clock
+    QTime time;      // a leap second (23:59:60) reads as the second before it
+    long offset = 0; // seconds east of UTC
+    bool dst = false;
+};
+LocalTime local_time_at(qint64 instant);
+// How far the C library's wall clock is ahead of UTC at an instant, in seconds: the offset, less any leap seconds
+// a zone of the "right/" kind counts.
+qint64 clock_ahead_of_utc(qint64 instant);
+// The instant (seconds since the epoch) at which UTC's clock reads date and time.
+qint64 utc_seconds_of(QDate date, QTime time);
+// Has the C library take the zone up afresh: a new TZ, or with TZ unset, a new /etc/localtime.
+void follow_system_zone();
 
-// Now: the clock's instant in the system zone, or in Qt's local time where there is none. Not in local time
-// otherwise: Qt 6.4 works a local time's instant out again from its wall time, which in an hour the clocks
-// repeat with one daylight flag may give the other pass; a time in a zone keeps the offset it was made with.
-QDateTime current_date_time();
-// Tests set a clock of their own: a function giving the instant now (a UTC time, or a local time that names one
-// instant); an empty function gives the system clock back.
+// Now, in seconds since the epoch: the clock's instant.
+qint64 current_instant();
+// Tests set a clock of their own: a function giving now as a UTC time (or any time naming one instant), or as a
+// local time, a wall-clock time read on the C library's clock in effect when it is read. An empty function gives
+// the system clock back.
 void set_clock(std::function<QDateTime()> clock);
 
 // The user's first preferred language as a locale identifier ("de-DE"), or empty when none is known.

@@ -7,91 +7,72 @@
 #include "app/platform.h"
 
 #include <QDateEdit>
+#include <QDateTime>
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
-#include <QTimeZone>
 #include <QTimer>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cwchar>
-#include <limits>
 #include <string>
 
 namespace hourwell {
 
 namespace {
 
-// Offsets never exceed a day, so every instant at which a day can begin lies within this of its 00:00 at UTC.
-constexpr qint64 _day_search_margin = 2 * 86400;
+// POSIX offsets reach 24:59:59 at most, so a day begins within this of its 00:00 read as UTC.
+constexpr qint64 _day_search_margin = 25 * 3600;
+// The search for a day's first instant reads the clock this often: it sees every change of the clock, however close
+// to the next, except one undone within less than this. The zones' changes lie days apart.
+constexpr qint64 _clock_sample_step = 3600;
 
-QDateTime utc_instant(qint64 seconds)
+// The first second after same, up to changed, at which the clock's lead over UTC is no longer ahead, halving the
+// stretch: the lead is ahead at same and another at changed.
+qint64 change_between(qint64 same, qint64 changed, qint64 ahead, const std::function<qint64(qint64)> &ahead_at)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
-}
-
-// The zone whose clock now is read on. Local time is the system zone, which follows TZ as the C library does.
-QTimeZone zone_of(const QDateTime &now)
-{
-    switch (now.timeSpec()) {
-    case Qt::TimeZone:
-        return now.timeZone();
-    case Qt::UTC:
-        return QTimeZone::utc();
-    case Qt::OffsetFromUTC:
-        return QTimeZone(now.offsetFromUtc());
-    case Qt::LocalTime:
-        break;
+    while (changed - same > 1) {
+        const qint64 middle = same + (changed - same) / 2;
+        (ahead_at(middle) == ahead ? same : changed) = middle;
     }
-    return system_time_zone();
-}
-
-// The instant (seconds since the epoch) at which day begins in zone: the earliest second whose local date is
-// day or later. Worked out from the zone's offsets at UTC instants, which are never ambiguous: the day begins
-// either where some offset in effect near it puts 00:00, or at a change of offset that carries the clock
-// past 00:00. Qt 6.4's local startOfDay takes the later of two midnights, rounds a gap's end to a minute and
-// depends on earlier calls, so it is not asked.
-qint64 first_instant_of(QDate day, const QTimeZone &zone)
-{
-    const qint64 midnight = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    qint64 first = std::numeric_limits<qint64>::max();
-    const auto consider = [&](qint64 t) {
-        if (t < first && t + zone.offsetFromUtc(utc_instant(t)) >= midnight)
-            first = t;
-    };
-    const QDateTime from = utc_instant(midnight - _day_search_margin);
-    consider(midnight - zone.offsetFromUtc(from));
-    for (const QTimeZone::OffsetData &change : zone.transitions(from, utc_instant(midnight + _day_search_margin))) {
-        consider(change.atUtc.toSecsSinceEpoch());
-        consider(midnight - change.offsetFromUtc);
-    }
-    return first;
-}
-
-// Where no zone can be had: Qt's start of day on now's clock, stepped back to the first of two midnights.
-QDateTime first_moment_by_qt(QDate day, const QDateTime &now)
-{
-    const QDateTime start = now.timeSpec() == Qt::TimeZone ? day.startOfDay(now.timeZone()) : day.startOfDay();
-    const QDateTime before = start.addSecs(-1);
-    if (before.date() != day)
-        return start;
-    return before.addSecs(-QTime(0, 0).secsTo(before.time()));
+    return changed;
 }
 
 } // namespace
 
-qint64 age_in_seconds(const QDateTime &now, QDate birth)
+// The clock is read forward from before any instant at which the day can begin, a stretch of one lead over UTC at a
+// time: the day begins where the first stretch's clock reaches its 00:00, or where a change carries the clock past
+// it. The C library gives no list of a zone's changes, so each is found by reading the clock on either side.
+qint64 first_instant_of(QDate day, const std::function<qint64(qint64)> &clock_ahead_of_utc)
 {
-    const QTimeZone zone = zone_of(now);
-    if (!zone.isValid()) {
-        const qint64 dst = now.isDaylightTime() ? 3600 : 0;
-        return first_moment_by_qt(birth, now).secsTo(now) - (now.offsetFromUtc() - dst);
+    const qint64 midnight = utc_seconds_of(day, QTime(0, 0));
+    const qint64 last = midnight + _day_search_margin;
+    qint64 t = midnight - _day_search_margin;
+    qint64 ahead = clock_ahead_of_utc(t);
+    while (t < last) {
+        const qint64 reaches_midnight = midnight - ahead;
+        if (reaches_midnight <= t)
+            return t;
+        const qint64 next = std::min({t + _clock_sample_step, reaches_midnight, last});
+        const qint64 ahead_next = clock_ahead_of_utc(next);
+        if (ahead_next == ahead) {
+            t = next;
+            continue;
+        }
+        t = change_between(t, next, ahead, clock_ahead_of_utc);
+        ahead = t == next ? ahead_next : clock_ahead_of_utc(t);
     }
-    const qint64 instant = now.toSecsSinceEpoch();
-    const QDateTime utc = utc_instant(instant);
-    const qint64 dst = zone.isDaylightTime(utc) ? 3600 : 0;
-    return instant - first_instant_of(birth, zone) - (zone.offsetFromUtc(utc) - dst);
+    return last;
+}
+
+qint64 age_in_seconds(qint64 now, QDate birth)
+{
+    const LocalTime local = local_time_at(now);
+    const qint64 dst = local.dst ? 3600 : 0;
+    return now - first_instant_of(birth, clock_ahead_of_utc) - (local.offset - dst);
 }
 
 QString from_process_encoding(const char *text)
@@ -166,29 +147,47 @@ QString format_number(double value, int decimals, const NumberConvention &conven
     return text;
 }
 
-QString dday_text(const QDateTime &when)
+QString dday_text(QDate date, QTime time)
 {
-    return QLocale::c().toString(when, _date_display_format + QStringLiteral("  hh:mm:ss AP"));
+    return QLocale::c().toString(date, _date_display_format) + QStringLiteral("  ") +
+           QLocale::c().toString(time, QStringLiteral("hh:mm:ss AP"));
 }
+
+namespace {
+
+// A wall clock in Qt's text, given as a time of no zone so that Qt neither moves it nor names a zone.
+QString wall_clock_text(const LocalTime &local, const QString &format)
+{
+    return QLocale::c().toString(QDateTime(local.date, local.time, Qt::UTC), format);
+}
+
+// An offset east of UTC as ISO 8601 writes it after a time: +05:00, -03:30.
+QString offset_text(long offset)
+{
+    const long minutes = std::labs(offset) / 60;
+    return QString::asprintf("%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+}
+
+} // namespace
 
 void MainWindow::update_ui()
 {
     try {
         sex = radioButtonMale->isChecked() ? male : female;
-        const QDateTime now = current_date_time();
-        // Qt's text form of a local time, without the zone's name that Qt 6.4 would add from ICU's own zone data,
-        // which can lag the system's.
-        _DBG(QStringLiteral("update_ui: now=") + QLocale::c().toString(now, QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
+        follow_system_zone();
+        const qint64 instant = current_instant();
+        const LocalTime now = local_time_at(instant);
+        _DBG(QStringLiteral("update_ui: now=") + wall_clock_text(now, QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
         const int oldest_age_allowed = int(life_expect->max_age);
-        const QDate firstYear = now.addYears(1 - oldest_age_allowed).date();
+        const QDate firstYear = now.date.addYears(1 - oldest_age_allowed);
         // The editor repaints on every range change, even to the same range; the range moves once a day.
         if (dateEditBirthdate->minimumDate() != firstYear)
             dateEditBirthdate->setMinimumDate(firstYear);
-        if (dateEditBirthdate->maximumDate() != now.date())
-            dateEditBirthdate->setMaximumDate(now.date());
+        if (dateEditBirthdate->maximumDate() != now.date)
+            dateEditBirthdate->setMaximumDate(now.date);
 
         const NumberConvention convention = process_number_convention();
-        const qint64 _age_now_in_seconds = age_in_seconds(now, dateEditBirthdate->date());
+        const qint64 _age_now_in_seconds = age_in_seconds(instant, dateEditBirthdate->date());
         lblAgeSecondsValue->setText(format_number(double(_age_now_in_seconds), 0, convention));
         const double age_now_in_years = double(_age_now_in_seconds) / _seconds_per_tropical_year;
         lblAgeYearsValue->setText(format_number(age_now_in_years, 1, convention));
@@ -203,9 +202,11 @@ void MainWindow::update_ui()
         const double seconds_left = years_left * _seconds_per_tropical_year;
         lblSecondsLeftValue->setText(format_number(seconds_left, 0, convention));
 
-        const QDateTime d_date_and_time = now.addSecs(qint64(seconds_left));
-        _DBG(QStringLiteral("update_ui: d_date_and_time=") + d_date_and_time.toString(Qt::ISODate));
-        lblDDayValue->setText(dday_text(d_date_and_time));
+        const LocalTime d_date_and_time = local_time_at(instant + qint64(seconds_left));
+        _DBG(QStringLiteral("update_ui: d_date_and_time=") +
+             wall_clock_text(d_date_and_time, QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+             offset_text(d_date_and_time.offset));
+        lblDDayValue->setText(dday_text(d_date_and_time.date, d_date_and_time.time));
     } catch (const std::exception &ex) {
         if (update_ui_timer)
             update_ui_timer->stop();

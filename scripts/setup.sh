@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-gtk-platformtheme qt6-image-formats-plugins libgl-dev
     libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick icnsutils
-    trash-cli locales poppler-utils fonts-dejavu-core acl dosfstools fusefat
+    trash-cli locales poppler-utils fonts-dejavu-core acl dosfstools fusefat faketime
 )
 
 missing=()

@@ -22,7 +22,9 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <memory>
+#include <sys/vfs.h>
 
 // Present only in a build with a sanitizer's allocator.
 extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
@@ -155,6 +157,41 @@ AloneRun run_test_alone(const QString &test, const QStringList &launcher, QProce
 bool running_alone()
 {
     return qEnvironmentVariableIsSet("HOURWELL_TEST_ALONE");
+}
+
+namespace {
+const QStringList _namespace_of_its_own{"unshare", "-m", "--propagation", "private"};
+} // namespace
+
+QString mount_namespace_problem()
+{
+    const ToolRun probe =
+        run_to_end(_namespace_of_its_own.first(),
+                   _namespace_of_its_own.mid(1) + QStringList{"mount", "-t", "tmpfs", "probe", "/etc"});
+    if (probe.finished && probe.exit_code == 0)
+        return {};
+    return QStringLiteral("cannot mount in a mount namespace of its own (that takes CAP_SYS_ADMIN): ") +
+           probe.errors.trimmed();
+}
+
+AloneRun run_test_alone_with_own_etc(const QString &test, const QProcessEnvironment &environment)
+{
+    // The system's /etc stays in view at $0 for the links, read-only so that nothing written through a link reaches
+    // it, under the tmpfs that takes its place.
+    const QTemporaryDir system_etc;
+    const QString script =
+        QStringLiteral("set -e; mount --bind /etc \"$0\"; mount -o remount,bind,ro \"$0\"; "
+                       "mount -t tmpfs -o size=4m,mode=755 hourwell-etc /etc; "
+                       "for entry in \"$0\"/* \"$0\"/.[!.]*; do if [ -e \"$entry\" ] || [ -L \"$entry\" ]; then "
+                       "ln -s \"$entry\" /etc/; fi; done; export HOURWELL_OWN_ETC=1; exec \"$@\"");
+    return run_test_alone(test, _namespace_of_its_own + QStringList{"sh", "-c", script, system_etc.path()},
+                          environment);
+}
+
+bool has_own_etc()
+{
+    struct statfs etc = {};
+    return qEnvironmentVariableIsSet("HOURWELL_OWN_ETC") && ::statfs("/etc", &etc) == 0 && etc.f_type == TMPFS_MAGIC;
 }
 
 bool wait_until(const std::function<bool()> &done, int timeout_ms)

@@ -83,6 +83,15 @@ AloneRun run_test_alone(const QString &test, const QStringList &launcher = {},
 // Whether this process is such a run.
 bool running_alone();
 
+// Why this process cannot mount in a mount namespace of its own (that takes CAP_SYS_ADMIN); empty when it can.
+QString mount_namespace_problem();
+// The one test alone, as run_test_alone runs it, in a mount namespace of its own whose /etc is a tmpfs of links to
+// the system's entries, which are read-only there: the test may put in, replace or take away any of the links
+// (/etc/localtime, /etc/timezone), and the system's entries stay as they are.
+AloneRun run_test_alone_with_own_etc(const QString &test, const QProcessEnvironment &environment);
+// Whether this process runs with such an /etc, which it may then change.
+bool has_own_etc();
+
 // Asks done again and again, letting events through, until it holds or timeout_ms has passed; its last answer.
 bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
 

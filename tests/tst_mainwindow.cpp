@@ -49,13 +49,20 @@ struct Tick
     QString debug; // the debug line that names now
 };
 
-Tick tick_at(const QDateTime &instant, const QString &birthday)
+// A window born on birthday with one year left at any age, its clock stopped at an instant.
+std::unique_ptr<MainWindow> window_at(const QDateTime &instant, const QString &birthday)
 {
     set_clock([instant] { return instant; });
     use_fresh_store(QTest::currentTestFunction());
     QSettings().setValue("General/Birthday", birthday);
-    MainWindow w;
-    w.life_expect = std::make_unique<LifeExpectancy>(_one_year_left_table);
+    auto w = std::make_unique<MainWindow>();
+    w->life_expect = std::make_unique<LifeExpectancy>(_one_year_left_table);
+    return w;
+}
+
+// What the window shows after one more update.
+Tick tick(MainWindow &w)
+{
     std::setlocale(LC_NUMERIC, "en_US.UTF-8");
     set_debug_mode(true);
     const QString said = QString::fromUtf8(captured_stderr([&] { w.update_ui(); }));
@@ -66,7 +73,14 @@ Tick tick_at(const QDateTime &instant, const QString &birthday)
             w.dateEditBirthdate->maximumDate(), debug_now};
 }
 
+Tick tick_at(const QDateTime &instant, const QString &birthday)
+{
+    return tick(*window_at(instant, birthday));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Tick)
 
 class MainWindowTest : public QObject
 {
@@ -96,10 +110,12 @@ private slots:
     void failed_first_update_without_debounce_timer_reports_fatally();
     void born_on_a_skipped_or_doubled_midnight_counts_from_the_first_moment_data();
     void born_on_a_skipped_or_doubled_midnight_counts_from_the_first_moment();
-    void one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat_data();
-    void one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat();
-    void an_empty_tz_shows_utc_as_the_c_library_reads_it_data();
-    void an_empty_tz_shows_utc_as_the_c_library_reads_it();
+    void one_tick_shows_the_clock_instant_on_the_c_librarys_local_time_data();
+    void one_tick_shows_the_clock_instant_on_the_c_librarys_local_time();
+    void the_window_reads_the_zone_the_c_library_reads_data();
+    void the_window_reads_the_zone_the_c_library_reads();
+    void a_zone_changed_while_running_shows_at_the_next_update_data();
+    void a_zone_changed_while_running_shows_at_the_next_update();
 };
 
 void MainWindowTest::centring_floors_and_tests_the_edges_data()
@@ -234,7 +250,7 @@ void MainWindowTest::stored_birth_date_below_the_range_is_raised_with_a_nested_u
     const QDate lowest(1908, 7, 15);
     QCOMPARE(w.dateEditBirthdate->date(), lowest);
     QVERIFY2(w.settings_timer, "the raise runs settings_changed, which starts a delayed write");
-    const double years = double(age_in_seconds(QDateTime(_today, QTime(12, 0)), lowest)) / _seconds_per_tropical_year;
+    const double years = double(age_in_seconds(current_instant(), lowest)) / _seconds_per_tropical_year;
     QCOMPARE(w.lblAgeYearsValue->text(), format_number(years, 1, process_number_convention()));
     QTRY_COMPARE_WITH_TIMEOUT(stored("General/Birthday"), lowest.toString("yyyy-MM-dd"), 3000);
 }
@@ -405,7 +421,7 @@ void MainWindowTest::born_on_a_skipped_or_doubled_midnight_counts_from_the_first
     QCOMPARE(w.lblAgeYearsValue->text(), years);
 }
 
-void MainWindowTest::one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat_data()
+void MainWindowTest::one_tick_shows_the_clock_instant_on_the_c_librarys_local_time_data()
 {
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<QDateTime>("now");
@@ -454,15 +470,50 @@ void MainWindowTest::one_tick_reads_the_clock_instant_through_an_hour_the_clocks
         << QByteArray("Europe/Berlin") << utc(2024, 10, 27, 1, 30, 0) << "2024-10-01"
         << "2,255,400"
         << "2025-10-27  08:18:45 AM" << QDate(1905, 10, 27) << QDate(2024, 10, 27) << "Sun Oct 27 02:30:00 2024";
-    // A zone Qt cannot read: Qt's local time, which the C library takes as UTC for a name it does not know.
+    // A TZ naming no zone, which the C library reads as UTC.
     // 12:00 UT is 28 d 12:00 = 2,462,400 s after 2024-02-01 00:00 UT. Death 2025-02-28 17:48:45 UT.
     QTest::newRow("no such zone, read as UTC")
         << QByteArray("Nowhere/City") << utc(2024, 2, 29, 12, 0, 0) << "2024-02-01"
         << "2,462,400"
         << "2025-02-28  05:48:45 PM" << QDate(1905, 2, 28) << QDate(2024, 2, 29) << "Thu Feb 29 12:00:00 2024";
+    // TZ may name a zone by its file's path, which Qt's zones do not know; the C library reads it as the named zone.
+    QTest::newRow("Almaty by its file's path, the first 23:30")
+        << QByteArray("/usr/share/zoneinfo/Asia/Almaty") << utc(2024, 2, 29, 17, 30, 0) << "2024-02-01"
+        << "2,482,200"
+        << "2025-03-01  04:18:45 AM" << QDate(1905, 2, 28) << QDate(2024, 2, 29) << "Thu Feb 29 23:30:00 2024";
+    // Kwajalein went from -12 to +12 at 1993-08-21 12:00 UT, after 08-20 23:59:59: 08-21 never happened and began
+    // with 08-22. 1993-08-21 12:00 UT to 2026-07-15 00:00 UT is 12,016 d = 1,038,139,200 s, - 43200. Death
+    // 2027-07-15 05:48:45 UT = 17:48:45 +12.
+    for (const QByteArray &zone :
+         {QByteArray("Pacific/Kwajalein"), QByteArray("/usr/share/zoneinfo/Pacific/Kwajalein")})
+        QTest::addRow("Kwajalein as %s, born on a day that never happened", zone.constData())
+            << zone << utc(2026, 7, 15, 0, 0, 0) << "1993-08-21"
+            << "1,038,096,000"
+            << "2027-07-15  05:48:45 PM" << QDate(1907, 7, 15) << QDate(2026, 7, 15) << "Wed Jul 15 12:00:00 2026";
+    // A POSIX rule, no zone file: born 2026-07-05 00:00 EDT (04:00 UT), now 16:00 UT, 10 d 12:00 later,
+    // + 14400 + 3600. Death 2027-07-15 21:48:45 UT = 17:48:45 EDT.
+    QTest::newRow("a POSIX rule, in summer time")
+        << QByteArray("EST5EDT,M3.2.0,M11.1.0") << utc(2026, 7, 15, 16, 0, 0) << "2026-07-05"
+        << "925,200"
+        << "2027-07-15  05:48:45 PM" << QDate(1907, 7, 15) << QDate(2026, 7, 15) << "Wed Jul 15 12:00:00 2026";
+    // Odd TZ values. POSIX's furthest offsets, 24:59:59 either way, cancel out of the age, 1995-10-29 00:00 UT to
+    // 2024-02-29 02:00 UT = 894,247,200 s, once the day's first instant is found that far from its 00:00 UT. Death
+    // 2025-02-28 07:48:45 UT. A file that is no zone reads as UTC.
+    QTest::newRow("TZ a POSIX offset 24:59:59 ahead of UTC")
+        << QByteArray("XXX-24:59:59") << utc(2024, 2, 29, 2, 0, 0) << "1995-10-29"
+        << "894,247,200"
+        << "2025-03-01  08:48:44 AM" << QDate(1905, 3, 1) << QDate(2024, 3, 1) << "Fri Mar 1 02:59:59 2024";
+    QTest::newRow("TZ a POSIX offset 24:59:59 behind UTC")
+        << QByteArray("XXX24:59:59") << utc(2024, 2, 29, 2, 0, 0) << "1995-10-29"
+        << "894,247,200"
+        << "2025-02-27  06:48:46 AM" << QDate(1905, 2, 28) << QDate(2024, 2, 28) << "Wed Feb 28 01:00:01 2024";
+    QTest::newRow("TZ naming a file that is no zone")
+        << QByteArray("/etc/passwd") << utc(2024, 2, 29, 2, 0, 0) << "1995-10-29"
+        << "894,247,200"
+        << "2025-02-28  07:48:45 AM" << QDate(1905, 2, 28) << QDate(2024, 2, 29) << "Thu Feb 29 02:00:00 2024";
 }
 
-void MainWindowTest::one_tick_reads_the_clock_instant_through_an_hour_the_clocks_repeat()
+void MainWindowTest::one_tick_shows_the_clock_instant_on_the_c_librarys_local_time()
 {
     QFETCH(QByteArray, zone);
     QFETCH(QDateTime, now);
@@ -481,47 +532,149 @@ void MainWindowTest::one_tick_reads_the_clock_instant_through_an_hour_the_clocks
     QCOMPARE(shown.debug, QStringLiteral("DEBUG: update_ui: now=") + clock);
 }
 
-void MainWindowTest::an_empty_tz_shows_utc_as_the_c_library_reads_it_data()
+namespace {
+
+const QString _zone_files = QStringLiteral("/usr/share/zoneinfo/");
+
+// What a window born 1995-10-29 shows at 2024-02-29 02:00 UT, where the clocks read it in these zones. St Johns
+// began 1995-10-29 at 00:00 NDT (02:30 UT) and again at 00:00 NST: 02:30 UT to 2024-02-29 02:00 UT is 894,238,200
+// s, + 12600 (NST, -03:30). Elsewhere the offsets at birth and now cancel: 1995-10-29 00:00 UT to now is 10,350 d
+// 02:00 = 894,247,200 s. Death 2025-02-28 07:48:45 UT.
+const QDateTime _parting_instant(QDate(2024, 2, 29), QTime(2, 0), Qt::UTC);
+const QString _parting_birthday = QStringLiteral("1995-10-29");
+const Tick _st_johns{"894,250,800", "2025-02-28  04:18:45 AM", QDate(1905, 2, 28), QDate(2024, 2, 28),
+                     "DEBUG: update_ui: now=Wed Feb 28 22:30:00 2024"};
+const Tick _tokyo{"894,247,200", "2025-02-28  04:48:45 PM", QDate(1905, 2, 28), QDate(2024, 2, 29),
+                  "DEBUG: update_ui: now=Thu Feb 29 11:00:00 2024"};
+const Tick _utc{"894,247,200", "2025-02-28  07:48:45 AM", QDate(1905, 2, 28), QDate(2024, 2, 29),
+                "DEBUG: update_ui: now=Thu Feb 29 02:00:00 2024"};
+
+void compare_ticks(const Tick &shown, const Tick &expected)
 {
-    QTest::addColumn<QByteArray>("tz");
-    QTest::newRow("TZ empty") << QByteArray("");
-    QTest::newRow("TZ a lone colon") << QByteArray(":");
+    QCOMPARE(shown.age_seconds, expected.age_seconds);
+    QCOMPARE(shown.dday, expected.dday);
+    QCOMPARE(shown.earliest, expected.earliest);
+    QCOMPARE(shown.latest, expected.latest);
+    QCOMPARE(shown.debug, expected.debug);
 }
 
-void MainWindowTest::an_empty_tz_shows_utc_as_the_c_library_reads_it()
+// Makes /etc/localtime a regular file, a copy of the zone's, by a copy renamed over it as package tools do; an empty
+// zone takes it away.
+bool put_localtime_copy(const QByteArray &zone)
 {
+    if (zone.isEmpty())
+        return QFile::remove("/etc/localtime") || !QFileInfo::exists("/etc/localtime");
+    QFile::remove("/etc/localtime.new");
+    return QFile::copy(_zone_files + zone, "/etc/localtime.new") &&
+           ::rename("/etc/localtime.new", "/etc/localtime") == 0;
+}
+
+// Makes /etc/timezone a file of its own naming the zone, in place of the link to the system's.
+bool put_timezone_file(const QByteArray &zone)
+{
+    QFile::remove("/etc/timezone");
+    return write_file("/etc/timezone", zone + '\n');
+}
+
+// Runs the row in a child with an /etc of its own and TZ as the environment gives it, or skips it where that cannot be.
+void run_row_with_own_etc(const QProcessEnvironment &environment)
+{
+    const QString problem = mount_namespace_problem();
+    if (!problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    const QString row = QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+    const AloneRun child = run_test_alone_with_own_etc(row, environment);
+    QVERIFY2(child.passed, qPrintable(child.run.output + child.run.errors));
+}
+
+} // namespace
+
+void MainWindowTest::the_window_reads_the_zone_the_c_library_reads_data()
+{
+    QTest::addColumn<bool>("tz_set");
+    QTest::addColumn<QByteArray>("tz");
+    QTest::addColumn<QByteArray>("localtime"); // the zone /etc/localtime is a copy of; empty where there is none
+    QTest::addColumn<Tick>("shown");
+    // /etc/timezone names Berlin in every row, and Qt's system zone with it where TZ leaves Qt to /etc.
+    QTest::newRow("TZ unset, /etc/localtime a copy of St Johns'")
+        << false << QByteArray() << QByteArray("America/St_Johns") << _st_johns;
+    QTest::newRow("TZ naming /etc/localtime")
+        << true << QByteArray(":/etc/localtime") << QByteArray("America/St_Johns") << _st_johns;
+    QTest::newRow("TZ unset, no /etc/localtime") << false << QByteArray() << QByteArray() << _utc;
+    QTest::newRow("TZ empty") << true << QByteArray("") << QByteArray("America/St_Johns") << _utc;
+    QTest::newRow("TZ a lone colon") << true << QByteArray(":") << QByteArray("America/St_Johns") << _utc;
+    QTest::newRow("TZ naming no zone") << true << QByteArray("Nowhere/City") << QByteArray("America/St_Johns") << _utc;
+}
+
+void MainWindowTest::the_window_reads_the_zone_the_c_library_reads()
+{
+    QFETCH(bool, tz_set);
     QFETCH(QByteArray, tz);
-    const QString system_zone = QStringLiteral("/usr/share/zoneinfo/America/St_Johns");
-    const QDateTime now(QDate(2024, 2, 29), QTime(2, 0), Qt::UTC);
-    // In a child whose /etc/localtime is St Johns' (NST, -03:30), where Qt's system zone and the C library part.
-    if (running_alone()) {
-        QCOMPARE(QTimeZone::systemTimeZone().offsetFromUtc(now), -12600);
-        // Born 1995-10-29, a day St Johns began at 00:00 NDT (02:30 UT) and again at 00:00 NST, so that St Johns'
-        // reading of the age differs from UTC's. 1995-10-29 00:00 UT to 2024-02-29 02:00 UT is 10,350 d 02:00 =
-        // 894,247,200 s. Death 2025-02-28 07:48:45 UT, and the editor ends on the UTC date, not 02-28 as there.
-        const Tick shown = tick_at(now, QStringLiteral("1995-10-29"));
-        QCOMPARE(shown.age_seconds, QStringLiteral("894,247,200"));
-        QCOMPARE(shown.dday, QStringLiteral("2025-02-28  07:48:45 AM"));
-        QCOMPARE(shown.latest, QDate(2024, 2, 29));
+    QFETCH(QByteArray, localtime);
+    QFETCH(Tick, shown);
+    if (!running_alone()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TZ");
+        if (tz_set)
+            env.insert("TZ", QString::fromLatin1(tz));
+        run_row_with_own_etc(env);
         return;
     }
-    const QStringList namespace_of_its_own{"-m", "--propagation", "private"};
-    const ToolRun probe =
-        run_to_end(QStringLiteral("unshare"),
-                   namespace_of_its_own + QStringList{"mount", "--bind", system_zone, "/etc/localtime"});
-    if (!probe.finished || probe.exit_code != 0)
-        QSKIP(qPrintable("cannot bind a zone over /etc/localtime in a mount namespace of its own (that takes "
-                         "CAP_SYS_ADMIN): " +
-                         probe.errors.trimmed()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TZ", QString::fromLatin1(tz));
-    const QString row = QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
-    const AloneRun child =
-        run_test_alone(row,
-                       QStringList{"unshare"} + namespace_of_its_own +
-                           QStringList{"sh", "-c", "mount --bind \"$0\" /etc/localtime && exec \"$@\"", system_zone},
-                       env);
-    QVERIFY2(child.passed, qPrintable(child.run.output + child.run.errors));
+    QVERIFY2(has_own_etc(), "not in a mount namespace with an /etc of its own: the system's is left alone");
+    QVERIFY(put_localtime_copy(localtime));
+    QVERIFY(put_timezone_file("Europe/Berlin"));
+    if (!tz_set || tz.isEmpty() || tz == ":" || tz == ":/etc/localtime")
+        QCOMPARE(QTimeZone::systemTimeZoneId(), QByteArray("Europe/Berlin")); // where Qt and the C library part
+    compare_ticks(tick_at(_parting_instant, _parting_birthday), shown);
+}
+
+void MainWindowTest::a_zone_changed_while_running_shows_at_the_next_update_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("TZ set to another zone") << "TZ";
+    QTest::newRow("TZ unset, a copy of another zone's file renamed over /etc/localtime") << "copy";
+    QTest::newRow("TZ unset, /etc/localtime linked anew to another zone's file") << "link";
+    QTest::newRow("TZ unset, another zone's file bound over /etc/localtime") << "bind";
+}
+
+void MainWindowTest::a_zone_changed_while_running_shows_at_the_next_update()
+{
+    QFETCH(QString, change);
+    const QByteArray before("America/St_Johns"), after("Asia/Tokyo");
+    if (change == QStringLiteral("TZ")) {
+        // Set as a user's shell would, without the tzset() the zone scope makes.
+        const EnvironmentScope in_zone("TZ", before);
+        const std::unique_ptr<MainWindow> w = window_at(_parting_instant, _parting_birthday);
+        compare_ticks(tick(*w), _st_johns);
+        if (QTest::currentTestFailed())
+            return;
+        qputenv("TZ", after);
+        compare_ticks(tick(*w), _tokyo);
+        return;
+    }
+    if (!running_alone()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TZ");
+        run_row_with_own_etc(env);
+        return;
+    }
+    QVERIFY2(has_own_etc(), "not in a mount namespace with an /etc of its own: the system's is left alone");
+    QVERIFY(put_localtime_copy(before));
+    const std::unique_ptr<MainWindow> w = window_at(_parting_instant, _parting_birthday);
+    compare_ticks(tick(*w), _st_johns);
+    if (QTest::currentTestFailed())
+        return;
+    const QString next_zone = _zone_files + QString::fromLatin1(after);
+    if (change == QStringLiteral("copy")) {
+        QVERIFY(put_localtime_copy(after));
+    } else if (change == QStringLiteral("link")) {
+        QFile::remove("/etc/localtime.new");
+        QVERIFY(QFile::link(next_zone, "/etc/localtime.new") && ::rename("/etc/localtime.new", "/etc/localtime") == 0);
+    } else {
+        const ToolRun bound = run_to_end(QStringLiteral("mount"), {"--bind", next_zone, "/etc/localtime"});
+        QVERIFY2(bound.finished && bound.exit_code == 0, qPrintable(bound.errors));
+    }
+    compare_ticks(tick(*w), _tokyo);
 }
 
 HOURWELL_TEST_MAIN(MainWindowTest)

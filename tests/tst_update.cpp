@@ -3,6 +3,7 @@
 #include "app/update.h"
 #include "tests/testsupport.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QTimeZone>
@@ -30,6 +31,32 @@ std::tm c_local_time(qint64 t)
 long c_offset_at(qint64 t)
 {
     return c_local_time(t).tm_gmtoff;
+}
+
+// The instant a row's now names: a UTC time is one, a wall-clock time is read on the C library's clock.
+qint64 c_instant_of(const QDateTime &now)
+{
+    if (now.timeSpec() == Qt::UTC)
+        return now.toSecsSinceEpoch();
+    std::tm wall = {};
+    wall.tm_year = now.date().year() - 1900;
+    wall.tm_mon = now.date().month() - 1;
+    wall.tm_mday = now.date().day();
+    wall.tm_hour = now.time().hour();
+    wall.tm_min = now.time().minute();
+    wall.tm_isdst = -1;
+    return std::mktime(&wall);
+}
+
+// A clock's lead over UTC that changes at the given instants: leads[0] before the first, leads[i] from changes[i-1].
+std::function<qint64(qint64)> clock_changing_at(const QList<qint64> &changes, const QList<qint64> &leads)
+{
+    return [changes, leads](qint64 t) {
+        qsizetype i = 0;
+        while (i < changes.size() && changes[i] <= t)
+            ++i;
+        return leads[i];
+    };
 }
 
 // A stretch of time over which the C library gives one offset from UTC.
@@ -100,6 +127,8 @@ class UpdateArithmeticTest : public QObject
 private slots:
     void age_counts_from_midnight_less_the_utc_offset_data();
     void age_counts_from_midnight_less_the_utc_offset();
+    void day_begins_where_the_clock_first_reaches_it_data();
+    void day_begins_where_the_clock_first_reaches_it();
     void day_begins_as_the_c_library_says_in_every_zone();
     void numbers_are_grouped_and_pointed_by_the_locale_data();
     void numbers_are_grouped_and_pointed_by_the_locale();
@@ -251,6 +280,28 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
     QTest::newRow("Havana born today, 00:59:59 CDT before the clocks go back")
         << QByteArray("America/Havana") << QDateTime(QDate(2026, 11, 1), QTime(4, 59, 59), Qt::UTC)
         << QDate(2026, 11, 1) << qint64(3599 + 14400 + 3600);
+    // Zones the C library reads from TZ alone: POSIX rules, the second summer-time one going forward at midnight
+    // (2026-10-18 begins at 01:00 -02, 03:00 UT; now is 14:00 UT, 10 d 11:00 later).
+    QTest::newRow("POSIX rule, UTC-4 in summer time")
+        << QByteArray("EST5EDT,M3.2.0,M11.1.0") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(2026, 7, 5)
+        << qint64(907200 + 14400 + 3600);
+    QTest::newRow("POSIX rule going forward at midnight, now -02 in summer time")
+        << QByteArray("<-03>3<-02>,M10.3.0/0,M2.3.0/0") << QDateTime(QDate(2026, 10, 28), QTime(12, 0))
+        << QDate(2026, 10, 18) << qint64(903600 + 7200 + 3600);
+    // UTC where TZ is empty, a lone colon, or names no zone, whatever /etc/localtime holds.
+    QTest::newRow("TZ empty") << QByteArray("") << QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC)
+                              << QDate(2026, 7, 5) << qint64(907200);
+    QTest::newRow("TZ a lone colon") << QByteArray(":") << QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC)
+                                     << QDate(2026, 7, 5) << qint64(907200);
+    QTest::newRow("TZ naming no zone") << QByteArray("Nowhere/City")
+                                       << QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC) << QDate(2026, 7, 5)
+                                       << qint64(907200);
+    // A zone that counts leap seconds: 2017-01-01 00:00:00 came 27 s after the instant UTC's POSIX clock calls it,
+    // the 27th being 2016-12-31 23:59:60.
+    QTest::newRow("right/UTC, 27 leap seconds counted")
+        << QByteArray("right/UTC") << QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC) << QDate(2017, 1, 1)
+        << from_first_moment(QDateTime(QDate(2017, 1, 1), QTime(0, 0, 27)),
+                             QDateTime(QDate(2026, 7, 15), QTime(12, 0)));
 }
 
 void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset()
@@ -259,13 +310,62 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset()
     QFETCH(QDateTime, now);
     QFETCH(QDate, birth);
     QFETCH(qint64, age);
-    const QTimeZone tz(zone);
-    QVERIFY2(tz.isValid(), zone.constData());
-    const bool instant = now.timeSpec() == Qt::UTC;
-    QCOMPARE(age_in_seconds(instant ? now.toTimeZone(tz) : QDateTime(now.date(), now.time(), tz), birth), age);
-    // The program's own path: local time in the process's zone.
-    const ZoneScope in_zone(zone);
-    QCOMPARE(age_in_seconds(instant ? now.toLocalTime() : QDateTime(now.date(), now.time()), birth), age);
+    // TZ as the row names the zone, and as the path of its file, which Qt's zones do not know.
+    QList<QByteArray> names{zone};
+    if (QFileInfo(QString::fromLatin1("/usr/share/zoneinfo/" + zone)).isFile())
+        names << "/usr/share/zoneinfo/" + zone;
+    for (const QByteArray &tz : names) {
+        const ZoneScope in_zone(tz);
+        const qint64 shown = age_in_seconds(c_instant_of(now), birth);
+        QVERIFY2(shown == age,
+                 qPrintable(QStringLiteral("TZ=%1: %2, not %3").arg(QString::fromLatin1(tz)).arg(shown).arg(age)));
+    }
+}
+
+void UpdateArithmeticTest::day_begins_where_the_clock_first_reaches_it_data()
+{
+    // Instants in seconds from the day's 00:00 read as UTC; a clock's lead over UTC before its first change, then
+    // from each change on.
+    QTest::addColumn<QList<qint64>>("changes");
+    QTest::addColumn<QList<qint64>>("leads");
+    QTest::addColumn<qint64>("first");
+    const qint64 h = 3600;
+    QTest::newRow("+05:30 throughout") << QList<qint64>{} << QList<qint64>{19800} << qint64(-19800);
+    QTest::newRow("-12 throughout") << QList<qint64>{} << QList<qint64>{-12 * h} << qint64(12 * h);
+    QTest::newRow("POSIX's furthest ahead, 24:59:59") << QList<qint64>{} << QList<qint64>{89999} << qint64(-89999);
+    QTest::newRow("POSIX's furthest behind, -24:59:59") << QList<qint64>{} << QList<qint64>{-89999} << qint64(89999);
+    QTest::newRow("forward two hours at 23:00, past midnight")
+        << QList<qint64>{-h} << QList<qint64>{0, 2 * h} << qint64(-h);
+    QTest::newRow("back an hour at 00:30, into the day before")
+        << QList<qint64>{-2 * h + 1800} << QList<qint64>{2 * h, h} << qint64(-2 * h);
+    QTest::newRow("back an hour at 00:01, into the day before")
+        << QList<qint64>{9000 + 60} << QList<qint64>{-9000, -12600} << qint64(9000);
+    QTest::newRow("forward a day, past the whole day")
+        << QList<qint64>{12 * h} << QList<qint64>{-12 * h, 12 * h} << qint64(12 * h);
+    QTest::newRow("back a day, the day passed twice")
+        << QList<qint64>{12 * h} << QList<qint64>{12 * h, -12 * h} << qint64(-12 * h);
+    // Changes closer together than the zones' own: the later must not hide the earlier.
+    QTest::newRow("forward at 23:30, back 90 minutes later")
+        << QList<qint64>{-1800, 3600} << QList<qint64>{0, h, 0} << qint64(-1800);
+    QTest::newRow("forward at 22:00 and again at 23:50")
+        << QList<qint64>{-2 * h, -3000} << QList<qint64>{0, 1800, 5400} << qint64(-3000);
+    // Sampled less often than hourly, the clock would be read before and after this stretch only.
+    QTest::newRow("forward six hours at 19:30 for 61 minutes, past midnight")
+        << QList<qint64>{-16200, -16200 + 3660} << QList<qint64>{0, 6 * h, 0} << qint64(-16200);
+    // A leap second, 23:59:60, reads as 23:59:59 again: the day begins a second later than UTC's.
+    QTest::newRow("a leap second before midnight") << QList<qint64>{0} << QList<qint64>{0, -1} << qint64(1);
+}
+
+void UpdateArithmeticTest::day_begins_where_the_clock_first_reaches_it()
+{
+    QFETCH(QList<qint64>, changes);
+    QFETCH(QList<qint64>, leads);
+    QFETCH(qint64, first);
+    const QDate day(2000, 1, 1);
+    const qint64 midnight = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    for (qint64 &change : changes)
+        change += midnight;
+    QCOMPARE(first_instant_of(day, clock_changing_at(changes, leads)) - midnight, first);
 }
 
 // Every day beside a change of the clocks from 1900 to 2037, in every zone, begins where the C library's local
@@ -291,7 +391,7 @@ void UpdateArithmeticTest::day_begins_as_the_c_library_says_in_every_zone()
             for (QDate day = std::min(before, after); day <= std::max(before, after).addDays(1); day = day.addDays(1)) {
                 const qint64 midnight = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
                 const qint64 expected = now - c_library_first_instant(midnight, stretches) - offset_rule;
-                const qint64 age = age_in_seconds(QDateTime::fromSecsSinceEpoch(now), day);
+                const qint64 age = age_in_seconds(now, day);
                 ++days;
                 if (age != expected)
                     wrong << QStringLiteral("%1 %2: %3, not %4")
@@ -391,7 +491,7 @@ void UpdateArithmeticTest::date_of_death_reads_in_english_on_the_12_hour_clock()
     QFETCH(QDateTime, when);
     QFETCH(QString, text);
     QVERIFY2(std::setlocale(LC_ALL, locale.constData()), "locale not generated: scripts/setup.sh generates it");
-    QCOMPARE(dday_text(when), text);
+    QCOMPARE(dday_text(when.date(), when.time()), text);
 }
 
 void UpdateArithmeticTest::date_of_death_is_english_under_any_system_locale_data()
@@ -409,9 +509,8 @@ void UpdateArithmeticTest::date_of_death_is_english_under_any_system_locale()
     // Qt reads the system locale once, when the application starts: the check runs in a process of its own.
     if (qEnvironmentVariable("HOURWELL_CHILD_LOCALE").toUtf8() == locale) {
         QCOMPARE(QLocale::system().name(), system_name);
-        QCOMPARE(dday_text(QDateTime(QDate(2061, 4, 27), QTime(15, 15, 42))),
-                 QStringLiteral("2061-04-27  03:15:42 PM"));
-        QCOMPARE(dday_text(QDateTime(QDate(2061, 4, 27), QTime(0, 5))), QStringLiteral("2061-04-27  12:05:00 AM"));
+        QCOMPARE(dday_text(QDate(2061, 4, 27), QTime(15, 15, 42)), QStringLiteral("2061-04-27  03:15:42 PM"));
+        QCOMPARE(dday_text(QDate(2061, 4, 27), QTime(0, 5)), QStringLiteral("2061-04-27  12:05:00 AM"));
         return;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
