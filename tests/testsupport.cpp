@@ -318,7 +318,13 @@ FatDisk::FatDisk(int kib)
         return;
     }
     unmount = kernel_fat ? QStringLiteral("umount") : QStringLiteral("fusermount");
-    mounted = true;
+    // fusefat ends with status 0 where the kernel refused the mount (without CAP_SYS_ADMIN, say).
+    struct statfs disk = {};
+    mounted = ::statfs(QFile::encodeName(path()).constData(), &disk) == 0 &&
+              disk.f_type == (kernel_fat ? MSDOS_SUPER_MAGIC : FUSE_SUPER_MAGIC);
+    if (!mounted)
+        problem = QStringLiteral("the FAT image did not get mounted (that takes CAP_SYS_ADMIN): ") +
+                  (mount.errors + mount.output).trimmed();
 }
 
 FatDisk::~FatDisk()
