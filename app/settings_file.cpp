@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -308,13 +309,21 @@ IniShape shape_of_keys(const QStringList &keys)
 
 bool has_long_value(const SettingsValues &values)
 {
-    return std::any_of(values.cbegin(), values.cend(), [](const auto &entry) {
-        const QVariant &value = entry.second;
-        const qsizetype length = value.metaType().id() == QMetaType::QStringList
-                                     ? value.toStringList().join(QString()).size()
-                                     : std::max(value.toString().size(), value.toByteArray().size());
-        return entry.first.size() + length > _long_value;
-    });
+    const auto length_of = [](const QVariant &value) {
+        switch (value.metaType().id()) {
+        case QMetaType::QStringList: {
+            const QStringList list = value.toStringList();
+            return std::accumulate(list.cbegin(), list.cend(), qsizetype(0),
+                                   [](qsizetype sum, const QString &text) { return sum + text.size() + 2; });
+        }
+        case QMetaType::QByteArray:
+            return value.toByteArray().size();
+        default:
+            return value.toString().size();
+        }
+    };
+    return std::any_of(values.cbegin(), values.cend(),
+                       [&](const auto &entry) { return entry.first.size() + length_of(entry.second) > _long_value; });
 }
 
 Expected expected_of(const QSettings &written, const SettingsValues &values)
