@@ -151,6 +151,13 @@ AloneRun run_test_alone(const QString &test, const QStringList &launcher, QProce
     // The one test, with initTestCase and cleanupTestCase.
     alone.passed = alone.run.finished && alone.run.exit_code == 0 &&
                    alone.run.output.contains(QStringLiteral("Totals: 3 passed, 0 failed, 0 skipped"));
+    if (alone.run.finished && alone.run.exit_code == 0 &&
+        alone.run.output.contains(QStringLiteral("Totals: 2 passed, 0 failed, 1 skipped"))) {
+        const QStringList skips = alone.run.output.split('\n').filter(QRegularExpression(QStringLiteral("^SKIP ")));
+        alone.skipped = skips.value(0).section(QStringLiteral(") "), 1).trimmed();
+        if (alone.skipped.isEmpty())
+            alone.skipped = skips.value(0);
+    }
     return alone;
 }
 

@@ -77,6 +77,7 @@ struct AloneRun
 {
     ToolRun run;
     bool passed = false;
+    QString skipped; // why the test skipped, where it did
 };
 AloneRun run_test_alone(const QString &test, const QStringList &launcher = {},
                         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());

@@ -584,6 +584,8 @@ void run_row_with_own_etc(const QProcessEnvironment &environment)
         QSKIP(qPrintable(problem));
     const QString row = QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
     const AloneRun child = run_test_alone_with_own_etc(row, environment);
+    if (!child.skipped.isEmpty())
+        QSKIP(qPrintable(child.skipped));
     QVERIFY2(child.passed, qPrintable(child.run.output + child.run.errors));
 }
 

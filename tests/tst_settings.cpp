@@ -1327,6 +1327,8 @@ void SettingsTest::repeated_writes_of_a_store_with_a_long_value_keep_the_memory_
         const QStringList said = alone.run.output.split('\n').filter(QStringLiteral("resident memory"));
         if (!said.isEmpty())
             qInfo("%s", qPrintable(said.first().section(QStringLiteral(") "), 1)));
+        if (!alone.skipped.isEmpty())
+            QSKIP(qPrintable(alone.skipped));
         QVERIFY2(alone.passed, qPrintable(alone.run.output + alone.run.errors));
         return;
     }
