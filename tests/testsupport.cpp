@@ -77,6 +77,19 @@ bool write_file(const QString &path, const QByteArray &text)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
+QVariantMap read_back(const QString &file)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.conf"));
+    if (!QFile::copy(file, copy))
+        return {};
+    const QSettings settings(copy, QSettings::IniFormat);
+    QVariantMap values;
+    for (const QString &key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
+}
+
 QStringList entries_beneath(const QString &root)
 {
     QStringList found;

@@ -46,6 +46,9 @@ QString use_fresh_store(const QString &name);
 QByteArray file_contents(const QString &path);
 // Makes path hold text alone; false when it could not be written whole.
 bool write_file(const QString &path, const QByteArray &text);
+// Every value Qt reads in the settings file, read under a name Qt has not seen: Qt keeps every settings file it has
+// read in memory and answers from there. Empty when the file cannot be read.
+QVariantMap read_back(const QString &file);
 // Every entry beneath root (links not followed), relative to it, sorted.
 QStringList entries_beneath(const QString &root);
 

@@ -344,20 +344,17 @@ void ProcessTest::starts_on_a_disk_another_program_fills_never_leave_a_cut_value
             const ino_t before = inode_of(file);
             Child child({"DEBUG"}, QStringLiteral("C.UTF-8"), config);
             QVERIFY2(child.interrupt_after_first_update(), child.report().constData());
-            const QByteArray after = file_contents(file);
             if (inode_of(file) == before)
                 continue;
             ++landed;
-            QTemporaryDir copy;
-            QVERIFY(write_file(copy.filePath("copy.conf"), after));
-            const QSettings stored(copy.filePath("copy.conf"), QSettings::IniFormat);
+            const QVariantMap stored = read_back(file);
             const QString junk = stored.value("Junk/Value").toString();
             if (junk != QString(length, 'j') || stored.value("General/Birthday").toString() != "1990-05-17" ||
-                stored.allKeys().size() != 9)
+                stored.size() != 9)
                 cut << QStringLiteral("start %1: Junk/Value of %2 characters, %3 keys")
                            .arg(start)
                            .arg(junk.size())
-                           .arg(stored.allKeys().size());
+                           .arg(stored.size());
         }
     }
     qInfo("%d of 60 starts wrote the file", landed);

@@ -314,21 +314,6 @@ void SettingsTest::stored_font_is_taken_up_to_its_limits()
     QVERIFY(!taken || valid);
 }
 
-// Qt keeps every settings file it has read in memory and answers from there, so a file is read back under a
-// name Qt has not seen.
-QVariantMap read_back(const QString &file)
-{
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("copy.conf"));
-    if (!QFile::copy(file, copy))
-        return {};
-    const QSettings settings(copy, QSettings::IniFormat);
-    QVariantMap values;
-    for (const QString &key : settings.allKeys())
-        values.insert(key, settings.value(key));
-    return values;
-}
-
 // The text of a symbolic link as it lies on the disk, not made absolute.
 QByteArray link_text(const QString &link)
 {
