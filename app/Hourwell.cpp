@@ -378,6 +378,7 @@ QString choose_desktop_locale()
 
 int hourwell_main(int argc, char **argv)
 {
+    keep_large_allocations_mapped();
     install_user_break_handler();
     if (QDir::currentPath() == QStringLiteral("/"))
         choose_desktop_locale();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <utility>
 
@@ -112,6 +113,11 @@ QString preferred_language()
             return value.replace('_', '-');
     }
     return {};
+}
+
+void keep_large_allocations_mapped()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 } // namespace hourwell

@@ -44,4 +44,9 @@ void set_clock(std::function<QDateTime()> clock);
 // The user's first preferred language as a locale identifier ("de-DE"), or empty when none is known.
 QString preferred_language();
 
+// Sets glibc's mmap threshold once for the whole process, so that freed blocks of 128 KiB and more go back to the
+// system. glibc raises the threshold each time it frees such a block, after which a long settings value, read and
+// written again at every settings write, stays on the fragmented heap and each write's peak memory grows.
+void keep_large_allocations_mapped();
+
 } // namespace hourwell

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <malloc.h>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -46,16 +45,6 @@ constexpr qsizetype _long_line = 4096;
 constexpr qsizetype _long_value = _long_line / 8;
 // More than the stores Qt's cache of unused ones holds.
 constexpr size_t _parked_limit = 16;
-
-// glibc gives a large block back to the system when it is freed only while blocks of that size get mappings of
-// their own, and it raises that threshold each time it frees one. A long settings value, read and written anew at
-// every write, then stays on the heap, whose freed room the next write's blocks do not all fit, and the peak of
-// each write grows. A threshold set once keeps such blocks mapped.
-void keep_large_blocks_mapped()
-{
-    static const bool kept = ::mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
-    Q_UNUSED(kept);
-}
 
 // A file or folder descriptor that is closed when this goes.
 class Descriptor
@@ -598,7 +587,6 @@ bool settings_text_is_whole(const QString &file, const QSettings &meant, const S
 SettingsWrite replace_settings_file(const QString &path, const SettingsValues &values,
                                     const std::function<void()> &before_writing)
 {
-    keep_large_blocks_mapped();
     const QFileInfo settings(path);
     if (!QDir().mkpath(settings.absolutePath()))
         return SettingsWrite::NotWritten;

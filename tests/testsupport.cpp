@@ -638,6 +638,7 @@ void start_clock_at(QDate date, QTime time)
 
 void prepare_application(const char *argv0)
 {
+    keep_large_allocations_mapped();
     init_file_values(QString::fromLocal8Bit(argv0));
     init_about_text();
     QCoreApplication::setOrganizationName(_author);

@@ -310,7 +310,7 @@ void fix_clock(QDate date, QTime time);
 // The program's clock running from a wall-clock time, second by second as the real one does.
 void start_clock_at(QDate date, QTime time);
 
-// Start-up's file-level values and the application identity, as the main program sets them.
+// Start-up's allocator setting, file-level values and application identity, as the main program sets them.
 void prepare_application(const char *argv0);
 
 // Status passed to the process-exit function since the last reset, or -1.
