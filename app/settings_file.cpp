@@ -106,6 +106,17 @@ bool carry_over_from_old(int fd, const QByteArray &target, const std::optional<s
     return take_over(fd, target, *old);
 }
 
+// Whether the target is still the file the write started from. Another program that rewrote it in place, replaced
+// or created it meanwhile keeps its file: Qt may have read it half written.
+bool unchanged_since(const QByteArray &target, const std::optional<struct stat> &old)
+{
+    struct stat now = {};
+    if (::lstat(target.constData(), &now) != 0)
+        return !old && errno == ENOENT;
+    return old && now.st_dev == old->st_dev && now.st_ino == old->st_ino && now.st_size == old->st_size &&
+           now.st_mtim.tv_sec == old->st_mtim.tv_sec && now.st_mtim.tv_nsec == old->st_mtim.tv_nsec;
+}
+
 SettingsWrite discard(int folder, const QByteArray &fresh)
 {
     ::unlinkat(folder, fresh.constData(), 0);
@@ -137,7 +148,8 @@ SettingsWrite replace_settings_file(const QString &path, const SettingsValues &v
     const bool ready = made.valid() && is_new_regular_file(made.get(), old) &&
                        expected->is_whole(made.get(), old ? target : QByteArray()) &&
                        carry_over_from_old(made.get(), target, old) && ::fsync(made.get()) == 0;
-    if (!ready || ::renameat(folder.get(), fresh.constData(), folder.get(), target_name.constData()) != 0)
+    if (!ready || !unchanged_since(target, old) ||
+        ::renameat(folder.get(), fresh.constData(), folder.get(), target_name.constData()) != 0)
         return discard(folder.get(), fresh);
     // Some disks give a file a time of their own when it is renamed (fusefat does).
     if (old)

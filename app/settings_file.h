@@ -37,11 +37,13 @@ using SettingsValues = QList<std::pair<QString, QVariant>>;
 enum class SettingsWrite {
     Written,
     LockBusy,   // another process held the lock all the time allowed: worth trying again
-    NotWritten, // the old file is untouched; trying again would change nothing
+    NotWritten, // the file stays as it was, or as another program left it; no retry is due
 };
 
-// Writes the settings file at path in Qt's INI format: the keys it holds now, with values set over them. Tests may pass
-// before_writing, which runs just before Qt writes the new file.
+// Writes the settings file at path in Qt's INI format: the keys it holds now, with values set over them. Where the
+// file's inode, size or mtime changes during the write, another program has written it, and Qt may have read it
+// half written: the write fails and the file stays as that program left it.
+// Tests may pass before_writing, which runs just before Qt writes the new file.
 SettingsWrite replace_settings_file(const QString &path, const SettingsValues &values,
                                     const std::function<void()> &before_writing = {});
 

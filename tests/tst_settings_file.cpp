@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
 // Tests of the settings write itself: full, filling and FAT disks, links, odd names beside the file, permissions,
-// locks left behind, long paths, memory, and another program rewriting the file during the write.
+// locks left behind, long paths, memory, and another program changing the file during the write.
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "app/settings_file.h"
@@ -52,6 +52,8 @@ private slots:
     void write_keeps_the_permissions_and_owner_of_the_file_data();
     void write_keeps_the_permissions_and_owner_of_the_file();
     void write_while_another_program_rewrites_the_file_in_place_never_crashes();
+    void write_leaves_a_file_another_program_changed_meanwhile_data();
+    void write_leaves_a_file_another_program_changed_meanwhile();
     void repeated_writes_of_a_store_with_a_long_value_keep_the_memory_of_the_first();
 };
 
@@ -880,6 +882,48 @@ void SettingsFileTest::write_while_another_program_rewrites_the_file_in_place_ne
     QCOMPARE(replace_settings_file(file, program_values(300)), SettingsWrite::Written);
     QCOMPARE(wrong_program_values(read_back(file), 300), QStringList());
     QCOMPARE(entries_beneath(folder.path()), QStringList{"Hourwell.conf"});
+}
+
+void SettingsFileTest::write_leaves_a_file_another_program_changed_meanwhile_data()
+{
+    // How another program changes the settings file while Qt writes the new one.
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rewritten in place") << "in place";
+    QTest::newRow("rewritten in place with the same text") << "same text";
+    QTest::newRow("replaced by a rename") << "rename";
+    QTest::newRow("made where there was none") << "made";
+}
+
+void SettingsFileTest::write_leaves_a_file_another_program_changed_meanwhile()
+{
+    QFETCH(QString, change);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Hourwell.conf"));
+    const QByteArray name = QFile::encodeName(path);
+    if (change != "made") {
+        QVERIFY(write_file(path, _small_store));
+        // An mtime in the past, so that a rewrite with the same text shows in the mtime even on a coarse clock.
+        const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, name.constData(), times, 0) == 0);
+    }
+    const QByteArray theirs =
+        change == "same text" ? _small_store : QByteArray("[%General]\nBirthday=2001-09-30\nSex=FEMALE\n");
+    const auto other_program = [&] {
+        if (change == "rename")
+            QVERIFY(write_file(path + ".saved", theirs) &&
+                    ::rename(QFile::encodeName(path + ".saved").constData(), name.constData()) == 0);
+        else
+            QVERIFY(write_file(path, theirs));
+    };
+
+    QCOMPARE(replace_settings_file(path, {{"General/Sex", "MALE"}, {"General/Birthday", "1961-04-12"}}, other_program),
+             SettingsWrite::NotWritten);
+    QCOMPARE(file_contents(path), theirs);
+    QCOMPARE(entries_beneath(folder.path()), QStringList{"Hourwell.conf"});
+    // The next write merges into that program's file.
+    QCOMPARE(replace_settings_file(path, {{"General/Sex", "MALE"}}), SettingsWrite::Written);
+    QCOMPARE(read_back(path).value("General/Birthday").toString(),
+             change == "same text" ? QStringLiteral("1990-05-17") : QStringLiteral("2001-09-30"));
 }
 
 HOURWELL_TEST_MAIN(SettingsFileTest)
