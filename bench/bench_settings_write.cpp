@@ -84,6 +84,10 @@ int main(int argc, char **argv)
     std::printf("resident before the writes  %7.1f MiB\n", mib(before));
     std::printf("resident after them         %7.1f MiB\n", mib(after));
     std::printf("peak of the first write     %7.1f MiB\n", mib(peaks.front()));
+    std::printf("peak of each write         ");
+    for (const qint64 peak : peaks)
+        std::printf(" %.1f", mib(peak));
+    std::printf(" MiB\n");
     std::printf("highest peak of any write   %7.1f MiB (%.2f times the first)\n",
                 mib(*std::max_element(peaks.begin(), peaks.end())),
                 double(*std::max_element(peaks.begin(), peaks.end())) / double(peaks.front()));
