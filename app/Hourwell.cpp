@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The main program: start-up, the error log, the user break and the fatal-error path around the event loop.
+
 #include "app/Hourwell.h"
 
 #include "app/MainWindow.h"
@@ -276,7 +278,7 @@ QString type_name(const std::type_info &type)
     }
 }
 
-// Failures inside a slot would otherwise unwind through Qt's event loop, which Qt does not allow.
+// Catches exceptions thrown from slots and event handlers: Qt does not allow them to unwind through its event loop.
 class HourwellApplication : public QApplication
 {
 public:

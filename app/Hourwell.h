@@ -43,9 +43,9 @@ extern const QString _color_dday;
 extern const QString _date_display_format;
 extern const QString _settings_date_format;
 constexpr int _settings_timer_milliseconds = 1000;
-// How soon a write that found the settings file locked by another process is tried again: a little longer than
-// the update's second, so that a try begins just after an update and not just before it, and the window never
-// goes longer than the try's wait for the lock without an update.
+// Delay before retrying a settings write that found the file locked by another process. Slightly longer than the
+// 1 s update period, so a retry begins just after an update and the window goes no longer than the retry's lock
+// wait without an update.
 constexpr int _settings_retry_milliseconds = 1200;
 extern const QString _settings_file_version;
 constexpr double _seconds_per_tropical_year = 31556925.1;
@@ -80,7 +80,7 @@ using ExitFunction = void (*)(int status);
 void set_exit_function(ExitFunction f);
 void exit_process(int status);
 
-// The arguments for QApplication (argv's, null-terminated) without a first "DEBUG", which sets debug.
+// argv for QApplication, null-terminated, without a leading "DEBUG" argument; debug tells whether it was there.
 std::vector<char *> qt_arguments(int argc, char **argv, bool &debug);
 
 // The framed diagnostic written when a failure reaches the main program.

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// MainWindow's core: construction, quitting, centring and error reporting, with the placement arithmetic
+// of placement.h.
+
 #include "app/MainWindow.h"
 
 #include "app/Hourwell.h"
@@ -82,14 +85,14 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
 MainWindow::~MainWindow()
 {
-    // An open font dialog clears fdialog when it goes; let every one go while this is still a MainWindow.
+    // Each font dialog's destroyed() handler clears fdialog, so delete the dialogs while this is still a MainWindow.
     qDeleteAll(findChildren<QFontDialog *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void MainWindow::quit_app()
 {
-    // Ctrl+Q runs this and the application's aboutToQuit then runs it again; the quit tries the write once in all,
-    // so that a lock another process never lets go holds it up for a single wait.
+    // Ctrl+Q calls this and aboutToQuit then calls it again. Write only once, so that a lock another process never
+    // releases delays the quit by a single lock wait.
     if (writePreferences && !quit_write_tried) {
         quit_write_tried = true;
         write_settings();

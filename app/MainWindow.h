@@ -77,7 +77,7 @@ public slots:
     void copy_window_to_clipboard();
 
 signals:
-    // Every immediate write of the settings, for whoever needs to know when the store was written.
+    // Emitted after each immediate write of the settings.
     void settings_written();
 
 protected:
@@ -93,9 +93,9 @@ public:
     SimpleDialog *help_dialog = nullptr;
     std::unique_ptr<LifeExpectancy> life_expect;
     QTimer *update_ui_timer = nullptr;
-    QTimer *settings_timer = nullptr;       // none until the first delayed write and after each immediate one
-    QTimer *settings_retry_timer = nullptr; // none until a write first finds the file locked
-    int sex = -1;                           // none until the first update
+    QTimer *settings_timer = nullptr;       // null until the first delayed write and after each immediate one
+    QTimer *settings_retry_timer = nullptr; // null until a write first finds the file locked
+    int sex = -1;                           // -1 until the first update
     QFont font;                             // the user's font; not QWidget::font()
     QString pdf_dir_and_file_name;
 

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// Window placement as plain functions that tests can feed values: centring, a stored size that must fit
+// the screen, and the screen a window opens on.
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -17,12 +20,11 @@ constexpr int floor_div(int a, int b)
 // Where center_window puts a window of the given size on a screen of the given available geometry.
 QPoint centred_position(QSize window, QRect screen);
 
-// A stored window size reduced, each dimension on its own, to fit the available area of a screen; a smaller
-// size stands, and an empty area bounds nothing.
+// A stored window size clamped, each dimension separately, to the available area of a screen; unchanged when it
+// fits already or the area is empty.
 QSize size_within(QSize size, QRect available);
 
-// The available area of the screen that a window placed at position opens on: the screen there, otherwise
-// the primary one; empty when there is no screen.
+// The available geometry of the screen at position, else of the primary screen; empty when there is no screen.
 QRect opening_screen_area(QPoint position);
 
 } // namespace hourwell

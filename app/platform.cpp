@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The platform seams: the C library's local time, the test clock, the colour scheme on Qt 6.4 and the
+// preferred language.
+
 #include "app/platform.h"
 
 #include <QGuiApplication>
@@ -28,7 +31,7 @@ LocalTime local_time_at(qint64 instant)
     const std::time_t t = std::time_t(instant);
     std::tm local{};
     if (!localtime_r(&t, &local)) {
-        // Beyond the years a tm holds: UTC's reading, which no clock ever shows.
+        // localtime_r fails only for years beyond struct tm's range, which no real clock reaches; use UTC there.
         const QDateTime utc = QDateTime::fromSecsSinceEpoch(instant, Qt::UTC);
         return {utc.date(), utc.time()};
     }
@@ -49,8 +52,8 @@ qint64 utc_seconds_of(QDate date, QTime time)
 
 void follow_system_zone()
 {
-    // glibc reads TZ again, and with TZ unset, /etc/localtime again where it is another file than before; localtime_r
-    // alone does neither.
+    // tzset() makes glibc reread TZ and, with TZ unset, /etc/localtime if the file changed; localtime_r alone does
+    // neither.
     ::tzset();
 }
 
@@ -87,10 +90,9 @@ ColorScheme system_color_scheme()
         return ColorScheme::Unknown;
     }
 #else
-    // Qt 6.4 has no colour-scheme hint. The application palette does not help either: it is taken from the
-    // platform theme once and stays as it was when the system switches between light and dark. A new
-    // Fusion style's standard palette is made afresh from the platform theme's current appearance, so it
-    // follows each switch: dark when its window background is darker than the text on it.
+    // Qt 6.4 has no colour-scheme hint, and the application palette is taken from the platform theme once, so it
+    // misses a switch between light and dark. A new Fusion style's standardPalette() is built from the theme's
+    // current colours and follows the switch: dark when the window background is darker than its text.
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     if (!fusion)
         return ColorScheme::Unknown;

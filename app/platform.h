@@ -15,9 +15,9 @@ enum class ColorScheme { Unknown, Light, Dark };
 // The system's colour scheme: Qt's style hints where Qt has them, else judged from the system palette.
 ColorScheme system_color_scheme();
 
-// Local time as the C library reads it at an instant, in the zone it took up at the last follow_system_zone(). Not
-// Qt's system zone, which reads /etc/timezone where /etc/localtime is a copy of another zone's file, has no zone for
-// a TZ that names a file by its path or gives a POSIX rule, and keeps the zone it found at the first call.
+// Local time from the C library (localtime_r) in the zone loaded by the last follow_system_zone(). Not Qt's system
+// zone: Qt 6.4 prefers /etc/timezone even where /etc/localtime is a copy of another zone, knows no TZ that is a file
+// path or a POSIX rule, and caches the zone it found first.
 struct LocalTime
 {
     QDate date;      // the wall clock
@@ -26,19 +26,20 @@ struct LocalTime
     bool dst = false;
 };
 LocalTime local_time_at(qint64 instant);
-// How far the C library's wall clock is ahead of UTC at an instant, in seconds: the offset, less any leap seconds
-// a zone of the "right/" kind counts.
+// The local wall clock's offset from UTC at an instant, in seconds: tm_gmtoff less the leap seconds that a
+// "right/" zone counts.
 qint64 clock_ahead_of_utc(qint64 instant);
-// The instant (seconds since the epoch) at which UTC's clock reads date and time.
+// Seconds since the epoch of a date and time in UTC.
 qint64 utc_seconds_of(QDate date, QTime time);
-// Has the C library take the zone up afresh: a new TZ, or with TZ unset, a new /etc/localtime.
+// Makes the C library reload the time zone (tzset), so that a new TZ or, with TZ unset, a replaced /etc/localtime
+// takes effect.
 void follow_system_zone();
 
-// Now, in seconds since the epoch: the clock's instant.
+// Now, in seconds since the epoch, from the clock set_clock() installed, else the system clock.
 qint64 current_instant();
-// Tests set a clock of their own: a function giving now as a UTC time (or any time naming one instant), or as a
-// local time, a wall-clock time read on the C library's clock in effect when it is read. An empty function gives
-// the system clock back.
+// For tests: a function that returns now in place of the system clock. A UTC (or fixed-offset) QDateTime names its
+// instant; a Qt::LocalTime one is read as wall-clock time in the C library's zone at that moment. An empty function
+// restores the system clock.
 void set_clock(std::function<QDateTime()> clock);
 
 // The user's first preferred language as a locale identifier ("de-DE"), or empty when none is known.

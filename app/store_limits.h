@@ -16,7 +16,7 @@ constexpr double _font_size_limit = 1024;
 // A stored font family longer than this is rejected. Family names run to a few dozen characters; a very
 // long one slows down every redraw of the labels.
 constexpr int _font_family_limit = 1024;
-// A stored letter spacing (in per cent or in pixels) or word spacing (in pixels) beyond this, either way, is
+// A stored letter spacing (in per cent or in pixels) or word spacing (in pixels) beyond plus or minus this is
 // rejected. The font dialog sets neither: only a damaged file holds one, and a huge one makes every label as
 // wide as a window can be.
 constexpr double _font_spacing_limit = 1024;

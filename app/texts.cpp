@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The help document and the about box text, composed from the program's identity.
+
 #include "app/texts.h"
 
 #include "app/Hourwell.h"
@@ -9,7 +11,7 @@ namespace hourwell {
 
 namespace {
 
-// Keeps a caption or a menu path on one line.
+// The no-break space keeps a caption or a menu path on one line.
 const QChar nbsp(0x00A0);
 const QChar up_key(0x25B2);
 const QChar down_key(0x25BC);

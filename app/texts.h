@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The help and about texts, and the help file that MAKEHELP writes.
+
 #include <QString>
 
 namespace hourwell {

@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The once-a-second update of the main window and the arithmetic behind it.
+
 #include "app/update.h"
 
 #include "app/Hourwell.h"
@@ -24,14 +26,14 @@ namespace hourwell {
 
 namespace {
 
-// POSIX offsets reach 24:59:59 at most, so a day begins within this of its 00:00 read as UTC.
+// POSIX UTC offsets are at most 24:59:59, so a day's first instant lies within this of its 00:00 UTC.
 constexpr qint64 _day_search_margin = 25 * 3600;
-// The search for a day's first instant reads the clock this often: it sees every change of the clock, however close
-// to the next, except one undone within less than this. The zones' changes lie days apart.
+// The search for a day's first instant samples the UTC offset this often, so it misses only a change that is undone
+// within the hour. Real zones change their offset days apart.
 constexpr qint64 _clock_sample_step = 3600;
 
-// The first second after same, up to changed, at which the clock's lead over UTC is no longer ahead, halving the
-// stretch: the lead is ahead at same and another at changed.
+// Binary search for the first second in (same, changed] whose UTC offset differs from `ahead`. The offset is
+// `ahead` at same and differs at changed.
 qint64 change_between(qint64 same, qint64 changed, qint64 ahead, const std::function<qint64(qint64)> &ahead_at)
 {
     while (changed - same > 1) {
@@ -43,9 +45,9 @@ qint64 change_between(qint64 same, qint64 changed, qint64 ahead, const std::func
 
 } // namespace
 
-// The clock is read forward from before any instant at which the day can begin, a stretch of one lead over UTC at a
-// time: the day begins where the first stretch's clock reaches its 00:00, or where a change carries the clock past
-// it. The C library gives no list of a zone's changes, so each is found by reading the clock on either side.
+// Walks forward from the earliest instant the day could begin, one interval of constant UTC offset at a time. The
+// day begins where the local clock first reads its 00:00 or later: inside an interval, or at an offset change that
+// jumps past it. The C library gives no list of a zone's transitions, so each is found by sampling and bisecting.
 qint64 first_instant_of(QDate day, const std::function<qint64(qint64)> &clock_ahead_of_utc)
 {
     const qint64 midnight = utc_seconds_of(day, QTime(0, 0));
@@ -102,7 +104,8 @@ NumberConvention process_number_convention()
 
 namespace {
 
-// Digits grouped from the right by the C library's grouping string: the last size repeats, CHAR_MAX stops.
+// Inserts the thousands separator as localeconv()'s grouping string says: group sizes from the right, the last
+// one repeating, CHAR_MAX ending the grouping.
 QString grouped(const QString &digits, const NumberConvention &c)
 {
     if (c.grouping.empty() || c.thousands_sep.isEmpty())
@@ -132,8 +135,8 @@ QString grouped(const QString &digits, const NumberConvention &c)
 
 QString format_number(double value, int decimals, const NumberConvention &convention)
 {
-    // printf's conversion as in the C locale: its rounding, "." as the point, whatever the process locale.
-    // The largest double needs 309 digits before the point.
+    // std::to_chars rounds as printf does but always writes '.', whatever the process locale.
+    // The largest double has 309 digits before the point.
     char buffer[400];
     const char *end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
     const QString plain = QString::fromLatin1(buffer, end - buffer);
@@ -155,7 +158,7 @@ QString dday_text(QDate date, QTime time)
 
 namespace {
 
-// A wall clock in Qt's text, given as a time of no zone so that Qt neither moves it nor names a zone.
+// A wall-clock time formatted by Qt. It goes in as UTC so that Qt neither converts it nor names a zone.
 QString wall_clock_text(const LocalTime &local, const QString &format)
 {
     return QLocale::c().toString(QDateTime(local.date, local.time, Qt::UTC), format);
@@ -180,7 +183,7 @@ void MainWindow::update_ui()
         _DBG(QStringLiteral("update_ui: now=") + wall_clock_text(now, QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
         const int oldest_age_allowed = int(life_expect->max_age);
         const QDate firstYear = now.date.addYears(1 - oldest_age_allowed);
-        // The editor repaints on every range change, even to the same range; the range moves once a day.
+        // QDateEdit repaints on every range change, even to the same range, and the range moves only once a day.
         if (dateEditBirthdate->minimumDate() != firstYear)
             dateEditBirthdate->setMinimumDate(firstYear);
         if (dateEditBirthdate->maximumDate() != now.date)

@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     std::printf("highest peak of any write   %7.1f MiB (%.2f times the first)\n",
                 mib(*std::max_element(peaks.begin(), peaks.end())),
                 double(*std::max_element(peaks.begin(), peaks.end())) / double(peaks.front()));
-    // Qt's store keeps what it parsed, so that only its first write parses the store; each of the program's does.
+    // QSettings keeps what it parsed, so only Qt's first write parses the file; each of the program's writes does.
     std::printf("time of the first write     %lld ms\n", msecs.front());
     std::printf("time of a write             median %lld ms, longest %lld ms\n", sorted[sorted.size() / 2],
                 sorted.back());

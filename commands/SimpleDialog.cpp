@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The help dialog and the Help command that shows it.
+
 #include "commands/SimpleDialog.h"
 
 #include "app/MainWindow.h"

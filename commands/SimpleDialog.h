@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The help dialog: an HTML text in a read-only browser, shown beside the main window, with its size and
+// placement arithmetic as plain functions.
+
 #include <QDialog>
 #include <QPoint>
 #include <QRect>
@@ -16,8 +19,8 @@ namespace hourwell {
 // Minimum size of the text browser for a text of n characters on a screen of the given available size.
 QSize simple_dialog_minimum_size(qsizetype n, QSize screen);
 
-// Where a dialog of frame size self_frame stands beside a window whose frame is window_frame and whose
-// position is window_pos, on a screen whose available geometry is screen.
+// Top-left position of a dialog of frame size self_frame beside a window at window_pos with frame window_frame:
+// on its right where it fits, else on its left, kept within the screen's available geometry.
 QPoint beside_window_position(QPoint window_pos, QRect window_frame, QSize self_frame, QRect screen);
 
 // An HTML text in a read-only browser above Ok (and Cancel when asked for).

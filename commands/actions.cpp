@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The window's menu actions with their shortcuts and status tips, and the menus that hold them.
+
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 

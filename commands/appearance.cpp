@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The colour appearance and the group boxes' font style sheet.
+
 #include "commands/appearance.h"
 
 #include "app/Hourwell.h"

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The light or dark application sheet, and the group boxes' style sheet that carries the user's font.
+
 #include "app/platform.h"
 
 #include <QFont>
@@ -15,9 +17,9 @@ bool dark_mode_for(ColorScheme scheme);
 // The font as style-sheet declarations, without selector, braces or final ';'.
 QString qfont_to_css(const QFont &font);
 
-// The group-box style template with its one "{0}" placeholder and doubled braces, already compacted.
+// The group-box style template with its one "{0}" placeholder and doubled braces, runs of blanks folded to one.
 QString group_box_style_template();
-// The template with the font declarations put in and the braces made single.
+// The template with qfont_to_css(font) in place of "{0}" and its doubled braces made single.
 QString group_box_style_sheet(const QString &gb_style, const QFont &font);
 
 } // namespace hourwell

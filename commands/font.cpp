@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The Change Font command: a font dialog that previews in every window.
+
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "commands/appearance.h"
@@ -15,7 +17,7 @@ void MainWindow::change_app_font()
     fdialog = dialog;
     dialog->setWindowTitle(QStringLiteral("Change ") + _app_name + QStringLiteral(" Font"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // An earlier dialog may go while a later one is open: it clears only a reference to itself.
+    // An earlier dialog may be destroyed while a later one is open, so it clears fdialog only if it still points here.
     connect(dialog, &QObject::destroyed, this, [this, dialog] {
         if (fdialog == dialog)
             fdialog = nullptr;

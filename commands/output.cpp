@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The output commands: Print, Print Preview, Export PDF and Copy.
+
 #include "commands/output.h"
 
 #include "app/MainWindow.h"
@@ -19,7 +21,7 @@ namespace hourwell {
 
 namespace {
 
-// Asked as the save dialog asks about a file it knows, with No as the default answer.
+// Asks whether to replace an existing file, as QFileDialog itself asks; No is the default.
 bool replace_confirmed(QWidget *parent, const QString &path)
 {
     return QMessageBox::question(parent, QStringLiteral("Export PDF"),

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// Print, print preview, PDF export and clipboard copy of the window's image.
+
 #include <QString>
 
 namespace hourwell {
@@ -16,7 +18,7 @@ struct OutputFailure
     QString text;
 };
 
-// A printer with an output file writes a PDF there and is named by that file; any other by its printer name.
+// The warning for a printer that cannot begin: named by its output file when it writes a PDF, else by its name.
 OutputFailure output_failure(const QString &output_file_name, const QString &printer_name);
 
 } // namespace hourwell

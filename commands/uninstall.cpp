@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The uninstall and About commands, and the recursive removal that never follows a symlink.
+
 #include "commands/uninstall.h"
 
 #include "app/Hourwell.h"
@@ -23,7 +25,7 @@ namespace hourwell {
 
 namespace {
 
-// Whether anything stands at path, a dangling symbolic link included.
+// Whether anything exists at path, a dangling symlink included.
 bool entry_exists(const QString &path)
 {
     const QFileInfo info(path);
@@ -42,8 +44,8 @@ QString quoted(const QString &s)
 
 RemovalHook removal_hook;
 
-// A folder that was walked, by name in the folder dir_fd. Should a link have taken its place meanwhile, the
-// link goes instead: it is removed, never followed.
+// Removes an emptied folder by name in the folder dir_fd. If a symlink has replaced it meanwhile, the symlink is
+// unlinked, never followed.
 void remove_folder_entry(int dir_fd, const char *name)
 {
     if (::unlinkat(dir_fd, name, AT_REMOVEDIR) != 0 && errno == ENOTDIR)
@@ -66,9 +68,9 @@ std::vector<std::string> entry_names(DIR *dir)
 
 void remove_entries(int fd, const QString &path);
 
-// The entry name in the folder dir_fd, at path (which only the hook sees). Every step works from the
-// descriptor of the folder it is in and never resolves a path again, so a folder swapped for a link while
-// the walk runs cannot lead it outside.
+// Removes the entry name in the folder dir_fd; path is only for the hook. Every step works on the parent's file
+// descriptor (fstatat, openat, unlinkat) and never resolves a path again, so a folder replaced by a symlink during
+// the walk cannot lead it outside the tree.
 void remove_entry(int dir_fd, const char *name, const QString &path)
 {
     struct stat st = {};
@@ -82,7 +84,7 @@ void remove_entry(int dir_fd, const char *name, const QString &path)
             return;
         }
     }
-    // Anything else is unlinked, a link put in a folder's place included; a folder that cannot be opened goes
+    // Anything else is unlinked, a symlink in a folder's place included; a folder that cannot be opened is removed
     // only when it is empty.
     if (::unlinkat(dir_fd, name, 0) != 0 && errno == EISDIR)
         ::unlinkat(dir_fd, name, AT_REMOVEDIR);
@@ -110,8 +112,8 @@ void set_removal_hook(RemovalHook hook)
 
 bool remove_recursively(const QString &path)
 {
-    // The last name goes from its parent's folder without a trailing "/", with which the kernel would follow
-    // a link to a folder even where it is told not to.
+    // Remove the last name from its parent folder without a trailing "/": with one, the kernel follows a symlink to
+    // a folder despite AT_SYMLINK_NOFOLLOW.
     QString name = path;
     while (name.size() > 1 && name.endsWith('/'))
         name.chop(1);

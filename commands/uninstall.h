@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The uninstall command: removing the application bundle and sending the settings file and the log to the
+// Trash.
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,13 +15,13 @@ namespace hourwell {
 // Goes on past entries it cannot remove; true only when nothing of path remains.
 bool remove_recursively(const QString &path);
 
-// For tests: called with the path of each folder the removal is about to enter, after the folder holding it
-// was read, so that a test can change the tree at that moment. The program sets none.
+// For tests: called with the path of each folder the removal is about to enter, after its parent folder was read,
+// so that a test can change the tree at that moment. The program sets none.
 using RemovalHook = std::function<void(const QString &folder)>;
 void set_removal_hook(RemovalHook hook);
 
-// The paths among those given that name an entry (a dangling link too), in their order, each made absolute:
-// the Trash tool fails on a path that names nothing and takes a relative one that begins with "-" for an option.
+// The given paths that exist (dangling symlinks included), in order and made absolute: the Trash tool fails on a
+// missing path and takes a relative one that begins with "-" for an option.
 QStringList existing_absolute_paths(const QStringList &paths);
 
 // Runs the tool without a shell; true only for a normal end with status 0.

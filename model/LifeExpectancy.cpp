@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The built-in life table, its parser and the interpolated lookup.
+
 #include "model/LifeExpectancy.h"
 
 #include <QRegularExpression>
@@ -190,9 +192,9 @@ LifeExpectancy::LifeExpectancy(const QString &table_text) : file_locale(QStringL
 
 namespace {
 
-// The table is written the US English way whatever the user's locale is: ',' only groups digits and
-// QString::toDouble always reads '.' as the decimal point, without touching the process locale. It also
-// takes "nan" and "inf", which are no decimal numbers: a NaN age would hide every later row from the lookup.
+// The table uses US English numbers whatever the user's locale: ',' only groups digits, and QString::toDouble
+// always reads '.' as the decimal point. toDouble also accepts "nan" and "inf", which are rejected here: a NaN age
+// would hide every later row from the lookup.
 std::optional<double> read_table_number(const QString &token_without_commas)
 {
     bool ok = false;
@@ -219,7 +221,7 @@ void LifeExpectancy::_read_expectancy_data(const QString &table_text)
 
     QStringList lines = table_text.split(QLatin1Char('\n'));
     if (table_text.endsWith(QLatin1Char('\n')))
-        lines.removeLast(); // the final line break ends the last line, it starts none
+        lines.removeLast(); // a final newline ends the last line, it starts no new one
     int line_number = 0;
     for (const QString &line_as_written : lines) {
         ++line_number;
@@ -247,8 +249,8 @@ void LifeExpectancy::_read_expectancy_data(const QString &table_text)
     }
 }
 
-// The interpolation is done in the stated order, each step rounded: a fused multiply-add would round once
-// and move the results by a unit in the last place on machines that have one.
+// No floating-point contraction: each step of the interpolation is rounded as written, so a fused multiply-add
+// cannot move the results by an ulp on machines that have one.
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
 #elif defined(__GNUC__)

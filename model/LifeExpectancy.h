@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The life-table model: the built-in table, its parser, and the lookup of the probability of death and the
+// life expectancy by age and sex. It uses no Qt widgets.
+
 #include <QString>
 #include <stdexcept>
 #include <utility>

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Settings files left by a crash, a bad edit or a stray program: the real program in an X server stays lean,
 // goes on updating once a second, quits on Ctrl+Q and stores a bounded value in place of the hostile one. A lock
-// of the file that another writer never lets go holds up Ctrl+Q for one wait only.
+// that another writer never releases delays Ctrl+Q by one lock wait only.
 #include "app/Hourwell.h"
 #include "tests/testsupport.h"
 

@@ -65,8 +65,8 @@ QString wait_for_box_after(const QString &save_dialog)
     return question;
 }
 
-// The files in dir, and in its subfolders when deep, that hold a PDF or bear one of names, each with its time of
-// change: where an export may have gone instead.
+// The files in dir (and its subfolders when deep) that hold a PDF or have one of the names, each with its mtime:
+// where an export may have gone instead.
 QStringList pdfs_or_named(const QString &dir, const QStringList &names, bool deep)
 {
     QStringList found;

@@ -19,7 +19,7 @@ namespace {
 
 enum class Temporary { FullDisk, ReadOnly, Missing };
 
-// A row's temporary folder and the working folder that goes with it, for as long as this lives.
+// A row's temporary folder and the working folder that goes with it, for this object's lifetime.
 struct Folders
 {
     QString temporary;
@@ -45,8 +45,8 @@ bool set_up(Temporary kind, const QString &home, Folders *folders)
         return !folders->skip.isEmpty() || folders->read_only->lock();
     }
     folders->temporary = home + "/no such folder";
-    // A folder with the icon, as the program's own; where none can be made read-only (root who may not mount), the
-    // kernel's, in which no one can make a file.
+    // A read-only working folder holding the icon, like the program's own; where none can be made read-only (root
+    // who may not mount), /proc, in which no one can create a file.
     folders->working = home + "/work";
     folders->read_only = std::make_unique<ReadOnlyFolder>(folders->working);
     if (!folders->read_only->problem().isEmpty()) {

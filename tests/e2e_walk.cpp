@@ -35,7 +35,8 @@ QString write_recording_trash(const QString &home)
     return bin;
 }
 
-// Empty when a window titled title is open; then it is pictured and closed with the keys. Otherwise what failed.
+// If a window titled title is open, takes its picture, closes it with the keys and returns an empty string;
+// otherwise returns what failed.
 QString picture_and_close(const QString &title, const QStringList &closing_keys, const QString &picture)
 {
     const QString dialog = wait_for_window(title);

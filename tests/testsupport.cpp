@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The shared test helpers declared in testsupport.h.
+
 #include "tests/testsupport.h"
 
 #include "app/Hourwell.h"
@@ -161,7 +163,7 @@ AloneRun run_test_alone(const QString &test, const QStringList &launcher, QProce
     command << QCoreApplication::applicationFilePath() << test;
     AloneRun alone;
     alone.run = run_to_end(command.takeFirst(), command, 120000, environment);
-    // The one test, with initTestCase and cleanupTestCase.
+    // Three passes: the one test, initTestCase and cleanupTestCase.
     alone.passed = alone.run.finished && alone.run.exit_code == 0 &&
                    alone.run.output.contains(QStringLiteral("Totals: 3 passed, 0 failed, 0 skipped"));
     if (alone.run.finished && alone.run.exit_code == 0 &&
@@ -196,8 +198,8 @@ QString mount_namespace_problem()
 
 AloneRun run_test_alone_with_own_etc(const QString &test, const QProcessEnvironment &environment)
 {
-    // The system's /etc stays in view at $0 for the links, read-only so that nothing written through a link reaches
-    // it, under the tmpfs that takes its place.
+    // The system's /etc stays visible at $0 for the symlinks to point into, read-only so that nothing written through
+    // a symlink reaches it; a tmpfs then covers /etc.
     const QTemporaryDir system_etc;
     const QString script =
         QStringLiteral("set -e; mount --bind /etc \"$0\"; mount -o remount,bind,ro \"$0\"; "
@@ -251,7 +253,7 @@ LockOfAnotherWriter::~LockOfAnotherWriter()
 
 void LockOfAnotherWriter::release()
 {
-    // A lock let go after a time is the releasing thread's alone.
+    // A lock with a hold time is released by the releasing thread only.
     if (!held || releaser.joinable())
         return;
     lock.unlock();
@@ -446,7 +448,7 @@ bool write_store_with_a_long_value(const QString &file, int length)
 WritesMemory memory_of_repeated_writes(QSettings &program, int writes)
 {
     const qint64 pid = QCoreApplication::applicationPid();
-    // Each peak on its own, so that memory a write leaves behind shows in the next one's.
+    // The peak is reset before each write, so that memory one write leaves behind shows in the next one's peak.
     const auto write_peak_kib = [&](int i) {
         if (!reset_peak_resident() ||
             replace_settings_file(program.fileName(), {{"MainWindow/Position", QPoint(i, i)}}) !=
@@ -625,7 +627,7 @@ ZoneScope::~ZoneScope()
 
 void fix_clock(QDate date, QTime time)
 {
-    // Made at each reading, so that it is local time in the zone of that moment.
+    // Built at each reading, so that it is local time in the zone in effect then.
     set_clock([date, time] { return QDateTime(date, time); });
 }
 

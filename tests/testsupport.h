@@ -46,8 +46,8 @@ QString use_fresh_store(const QString &name);
 QByteArray file_contents(const QString &path);
 // Makes path hold text alone; false when it could not be written whole.
 bool write_file(const QString &path, const QByteArray &text);
-// Every value Qt reads in the settings file, read under a name Qt has not seen: Qt keeps every settings file it has
-// read in memory and answers from there. Empty when the file cannot be read.
+// Every value in the settings file as a fresh QSettings reads it, through a path Qt has not seen: Qt caches each
+// settings file it has read, by path, and would answer from memory. Empty when the file cannot be read.
 QVariantMap read_back(const QString &file);
 // Every entry beneath root (links not followed), relative to it, sorted.
 QStringList entries_beneath(const QString &root);
@@ -73,14 +73,14 @@ struct ToolRun
 ToolRun run_to_end(const QString &program, const QStringList &arguments, int timeout_ms = 20000,
                    const QProcessEnvironment &environment = {});
 
-// This test program again, for the one test (a function, or "function:row") alone, in a process of its own with
-// HOURWELL_TEST_ALONE set in its environment (the given one, else this process's), started through launcher (a
-// command and its arguments before the program's path) when one is given. Its run, and whether it passed.
+// Runs this test program again in a child process for one test ("function" or "function:row") alone, with
+// HOURWELL_TEST_ALONE set in the given environment. A launcher (a command and its arguments) goes before the
+// program's path when given.
 struct AloneRun
 {
     ToolRun run;
     bool passed = false;
-    QString skipped; // why the test skipped, where it did
+    QString skipped; // the skip reason, if it skipped
 };
 AloneRun run_test_alone(const QString &test, const QStringList &launcher = {},
                         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
@@ -89,22 +89,22 @@ bool running_alone();
 
 // Why this process cannot mount in a mount namespace of its own (that takes CAP_SYS_ADMIN); empty when it can.
 QString mount_namespace_problem();
-// The one test alone, as run_test_alone runs it, in a mount namespace of its own whose /etc is a tmpfs of links to
-// the system's entries, which are read-only there: the test may put in, replace or take away any of the links
-// (/etc/localtime, /etc/timezone), and the system's entries stay as they are.
+// Like run_test_alone, in a private mount namespace whose /etc is a tmpfs of symlinks to the system's entries,
+// which are read-only there. The test may add, replace or remove any of the symlinks (/etc/localtime,
+// /etc/timezone) without changing the system's files.
 AloneRun run_test_alone_with_own_etc(const QString &test, const QProcessEnvironment &environment);
 // Whether this process runs with such an /etc, which it may then change.
 bool has_own_etc();
 
-// Asks done again and again, letting events through, until it holds or timeout_ms has passed; its last answer.
+// Polls done, processing events, until it returns true or timeout_ms passes; returns its last result.
 bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
 
-// Milliseconds on a clock that only ever runs forward and is the same in every thread.
+// Milliseconds on a monotonic clock shared by all threads.
 qint64 steady_msecs();
 
-// The settings lock held as another process holds it while it writes, let go after hold_ms by a thread of its own,
-// so that the window's waits cannot put the release off; when hold_ms is negative, only by release() or when this
-// goes.
+// Holds the settings file's lock as another process does while it writes. A thread of its own releases it after
+// hold_ms, so the window's waits cannot delay the release; with a negative hold_ms, only release() or the destructor
+// does.
 class LockOfAnotherWriter
 {
 public:
@@ -112,7 +112,7 @@ public:
     ~LockOfAnotherWriter();
     Q_DISABLE_COPY_MOVE(LockOfAnotherWriter)
 
-    // Lets go of a lock held for good, as the other writer does once its write is done.
+    // Releases a lock held with a negative hold_ms, as the other writer does once its write is done.
     void release();
 
     bool held = false;
@@ -123,10 +123,9 @@ private:
     std::thread releaser;
 };
 
-// The real binary, started as a user starts it: from its own folder (where its icon lies) unless working_folder
-// names another, on the X server, with child_environment(home), then the values of extra, and the arguments given;
-// its standard error goes to errors_file when one is named, else to the test's own. Killed if it still runs when
-// this goes.
+// Starts the real binary on the X server as a user would: in its own folder (where its icon is) unless
+// working_folder is given, with child_environment(home) plus extra, and the given arguments. Standard error goes to
+// errors_file when given, else to the test's. The destructor kills the program if it still runs.
 class Program
 {
 public:
@@ -136,8 +135,8 @@ public:
     QProcess process;
 };
 
-// Mounts a tmpfs with the given options (as mount -o takes them) on the folder dir; returns why it could not,
-// or nothing once it is mounted. Mounting needs root.
+// Mounts a tmpfs with the given options (as mount -o takes them) on the folder dir; returns the error, or an
+// empty string once it is mounted. Mounting needs root.
 QString mount_tmpfs(const QString &dir, const QString &options);
 
 // A tmpfs of its own, mounted for the test's lifetime where the test may mount one (as root).
@@ -157,9 +156,9 @@ public:
     QString problem; // why it is not mounted
 };
 
-// A FAT disk of its own, mounted for the test's lifetime where the test may mount one (as root): the kernel's vfat
-// where it has one, else FUSE's fusefat. Its files keep no owner or permissions of their own, take no second names
-// and keep their times to two seconds.
+// A FAT file system of its own, mounted for the test's lifetime where the test may mount one (as root): the
+// kernel's vfat where it has one, else FUSE's fusefat. FAT has no file owners or permissions, no hard links, and
+// an mtime resolution of two seconds.
 class FatDisk
 {
 public:
@@ -178,8 +177,8 @@ private:
     QString unmount;
 };
 
-// Another program on a small disk: until this goes, a thread takes about bytes of the disk that folder lies on and
-// frees them again, every period_us microseconds.
+// Another program on a small disk: until the destructor runs, a thread takes about `bytes` of the file system that
+// folder is on and frees them again, every period_us microseconds.
 class RoomTaker
 {
 public:
@@ -195,9 +194,9 @@ private:
     std::thread taker;
 };
 
-// A folder that not even root can write into: a tmpfs mounted on it and then made read-only where the test may
-// mount one (as root), else plain permissions, which stop an ordinary user. What lock() finds in it is read-only
-// too. When this goes the folder is unmounted, or writable again, for its temporary parent to remove.
+// A folder that not even root can write into: a tmpfs mounted on it and remounted read-only where the test may
+// mount (as root), else plain permissions, which stop an ordinary user. lock() makes the files in it read-only too.
+// The destructor unmounts the folder or makes it writable again, so that its temporary parent can be removed.
 class ReadOnlyFolder
 {
 public:
@@ -207,7 +206,7 @@ public:
 
     // Why the folder cannot be made read-only here; empty when it can.
     QString problem() const { return why_not; }
-    // Makes the folder and what it holds now read-only; false when that failed.
+    // Makes the folder and the files in it now read-only; false when that failed.
     bool lock();
 
 private:
@@ -218,11 +217,11 @@ private:
     QString why_not;
 };
 
-// A process's memory as the kernel counts it, in KiB: "VmRSS", what it holds now, or "VmHWM", the most it has held
-// at once since it started or since the last reset_peak_resident(); -1 when it cannot be read.
+// A process's resident memory from /proc/<pid>/status, in KiB: "VmRSS", now, or "VmHWM", the peak since it started
+// or since the last reset_peak_resident(); -1 when it cannot be read.
 qint64 resident_kib(qint64 pid, const QByteArray &field);
-// Starts the count of this process's peak memory afresh from what it holds now. Under AddressSanitizer the memory
-// it holds back to catch uses after free is handed back first, so that the peak counts what the program keeps.
+// Resets this process's peak resident memory (VmHWM) to what it holds now. Under AddressSanitizer the quarantine
+// of freed memory is purged first, so that the peak counts only what the program keeps.
 bool reset_peak_resident();
 // Whether this process runs on AddressSanitizer's allocator.
 bool under_address_sanitizer();
@@ -233,19 +232,19 @@ bool write_store_with_a_long_value(const QString &file, int length);
 // What a number of settings writes hold in this process, in KiB.
 struct WritesMemory
 {
-    qint64 held_before = -1;  // resident before the first write, the whole store read
+    qint64 held_before = -1;  // resident before the first write, with the whole store read
     qint64 held_after = -1;   // resident after the last
     qint64 first_peak = -1;   // the peak of the first write
-    qint64 highest_peak = -1; // the highest peak of any write, each counted on its own
+    qint64 highest_peak = -1; // the highest peak of any one write
 };
-// Writes the store that program reads as often as given, a new window position each time, with program taking in
-// each new file as the window does with its own store. A peak is -1 where a write failed.
+// Writes program's store `writes` times, a new window position each time, and has program re-read each new file
+// (sync) as the window does with its own store. A peak is -1 where a write failed.
 WritesMemory memory_of_repeated_writes(QSettings &program, int writes);
 
-// True once the process has ended; a process that ended while the test was waiting for events counts too.
+// True once the process has ended, also when it ended while the test was processing events.
 bool ended(QProcess &process, int timeout_ms = 10000);
 
-// True once the settings file holds line as one of its lines (the program flushes its store when it likes).
+// True once the settings file holds line as one of its lines (the program writes its store when it chooses).
 bool wait_for_stored(const QString &file, const QString &line, int timeout_ms = 5000);
 
 // For the end-to-end tests in a real X server: xdotool run to its end, its output without the last newline.
@@ -257,14 +256,14 @@ bool wait_for_no_window(const QString &name, int timeout_ms = 10000);
 // The ids of the visible windows of a process (its menus' pop-ups among them).
 QStringList visible_windows_of(qint64 pid);
 // Gives the window the keyboard focus (there is no window manager) and types the keys; with an empty id the keys
-// go to whatever holds the focus, such as an open menu. False when an xdotool call failed.
+// go to whatever has the focus, such as an open menu. False when an xdotool call failed.
 bool press_keys(const QString &window_id, const QStringList &keys);
 // Opens a menu of the main window with its Alt key, takes a picture of it when named, then types the entry keys.
 // Returns the menu pop-up's id, or nothing when no menu opened.
 QString choose_menu_entry(const QString &main, qint64 pid, const QString &menu_key, const QStringList &entry_keys,
                           const QString &picture = {});
-// The visible windows with the title of the program's questions (the application name) that are none of known;
-// the menus' pop-ups carry that name too.
+// The visible windows titled with the application name, as the program's question boxes are, except those in
+// known. The menus' pop-ups carry that title too.
 QStringList questions_except(const QStringList &known);
 // A question box that is none of the known windows, waiting for it; empty when none came.
 QString wait_for_question(const QStringList &known);
@@ -279,7 +278,7 @@ QImage window_image(const QString &window_id);
 // A picture of the whole screen in the build's screenshot folder; returns its path.
 QString screenshot(const QString &name);
 
-// An environment variable of the process set to value for as long as this lives, then as it was (or unset).
+// Sets an environment variable for this object's lifetime; the destructor restores it (or unsets it).
 class EnvironmentScope
 {
 public:
@@ -293,7 +292,7 @@ private:
     bool had_previous = false;
 };
 
-// The process's time zone (TZ, which Qt's local time and the C library read) for as long as this lives.
+// Sets the process's time zone (TZ, read by Qt's local time and the C library) for this object's lifetime.
 class ZoneScope
 {
 public:
@@ -305,9 +304,9 @@ private:
     std::optional<EnvironmentScope> tz;
 };
 
-// The program's clock stopped at a wall-clock time of whichever zone is in effect when it is read.
+// Stops the program's clock at a wall-clock time, read in whichever zone is in effect at each reading.
 void fix_clock(QDate date, QTime time);
-// The program's clock running from a wall-clock time, second by second as the real one does.
+// Starts the program's clock at a wall-clock time and lets it run on in real time.
 void start_clock_at(QDate date, QTime time);
 
 // Start-up's allocator setting, file-level values and application identity, as the main program sets them.
@@ -317,9 +316,9 @@ void prepare_application(const char *argv0);
 int recorded_exit_status();
 void reset_recorded_exit_status();
 
-// Calls act on the next modal widget once it is open (polling from the event loop), for at most timeout_ms and
-// never beyond the test (the function and row) that asked, so that it cannot answer a box of the next test's.
-// Deleting the returned poll ends it sooner.
+// Calls act on the next modal widget once it opens, polling from the event loop for at most timeout_ms. The poll
+// stops when the test function or row that asked ends, so it cannot answer the next test's box. Deleting the
+// returned object stops it sooner.
 QPointer<QObject> when_modal(std::function<void(QWidget *)> act, int timeout_ms = 5000);
 
 // Answers the next message box with the given standard button; its text goes to *text when given.

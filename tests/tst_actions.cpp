@@ -21,7 +21,7 @@ using namespace hourwell;
 
 namespace {
 
-// Closes every modal dialog that opens while it lives (No where a message box offers it) and keeps
+// Closes every modal dialog that opens during its lifetime (No where a message box offers it) and keeps
 // "Class: title" of each, in order.
 class ModalLog
 {

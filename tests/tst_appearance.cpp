@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The colour appearance and the group boxes' font style sheet: the CSS of a font, the sheet on each box,
+// the value labels' colours, and the light or dark application sheet.
+
 #include "app/MainWindow.h"
 #include "commands/appearance.h"
 #include "tests/testsupport.h"

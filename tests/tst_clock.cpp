@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The real program on a clock set by libfaketime reads the system clock as an instant through an hour the
+// clocks repeat.
+
 #include "app/Hourwell.h"
 #include "tests/testsupport.h"
 
@@ -12,11 +15,11 @@ using namespace hourwell::test;
 
 namespace {
 
-// Almaty set its clocks back from 2024-03-01 00:00 +06 to 2024-02-29 23:00 +05: its wall clock read 23:00 to 23:59:59
-// twice, first from 17:00 UT, then from 18:00 UT. The program's clock is set to the first 23:30 by an offset from the
-// real one: libfaketime takes a time to start at as a wall clock of the process's zone, which in that hour names the
-// second pass, and one before the hour leaves mktime's guess of the offset at the first pass's, which hides a now
-// worked out again from its wall clock.
+// Almaty set its clocks back from 2024-03-01 00:00 +06 to 2024-02-29 23:00 +05, so 23:00 to 23:59:59 happened
+// twice: from 17:00 UT and again from 18:00 UT. FAKETIME moves the clock to the first 23:30 by an offset, not an
+// absolute time: libfaketime reads an absolute time as local time, which in that hour means the second pass, and a
+// start before the hour leaves mktime guessing the first pass's offset, which would hide a program that wrongly
+// recomputes now from its wall clock.
 const QDateTime _first_23_30(QDate(2024, 2, 29), QTime(17, 30), Qt::UTC);
 const QDateTime _first_pass_begins(QDate(2024, 2, 29), QTime(17, 0), Qt::UTC);
 
@@ -39,7 +42,7 @@ std::optional<Update> first_update_in_the_repeated_hour(const QString &errors)
     return Update{found.captured(1), found.captured(2).toDouble(), found.captured(3)};
 }
 
-// What the C library's clock of the zone reads at an instant, as the debug line writes a date of death.
+// The C library's local time in the zone at an instant, in the debug line's format for the date of death.
 QString iso_wall_clock_at(qint64 instant, const QByteArray &zone)
 {
     const ZoneScope in_zone(zone);
@@ -72,7 +75,7 @@ void ClockTest::the_system_clock_is_read_as_an_instant_through_an_hour_the_clock
     QTest::newRow("TZ naming Almaty's file by its path") << QByteArray("/usr/share/zoneinfo/Asia/Almaty");
 }
 
-// The real program on its own clock, which libfaketime sets: not the tests' stand-in for it.
+// The real program on the system clock, which libfaketime moves; set_clock(), the tests' stand-in, is not used.
 void ClockTest::the_system_clock_is_read_as_an_instant_through_an_hour_the_clocks_repeat()
 {
     QFETCH(QByteArray, tz);
@@ -108,13 +111,13 @@ void ClockTest::the_system_clock_is_read_as_an_instant_through_an_hour_the_clock
         20000);
     program.kill();
     program.waitForFinished();
-    // libfaketime takes shared memory named by the process id, which it gives back only at exit(): a later process
-    // of the same id would fail to start with it there.
+    // libfaketime creates shared memory named by the pid and removes it only at exit(): a later process with the
+    // same pid would fail to start while it is there.
     for (const char *name : {"faketime_shm_%1", "sem.faketime_sem_%1"})
         QFile::remove(QStringLiteral("/dev/shm/") + QString::fromLatin1(name).arg(pid));
     QVERIFY2(update, qPrintable(errors));
-    // The wall clock is of the first pass, which the program must have read as such: its date of death lies
-    // years_left after that instant, not after the second pass's.
+    // The wall clock shown is in the first pass, and the program must have taken it as such: the date of death lies
+    // years_left after the first pass's instant, not the second's.
     const qint64 into_the_hour = QTime(23, 0).secsTo(QTime::fromString(update->clock.mid(11, 8), "HH:mm:ss"));
     const qint64 instant = _first_pass_begins.toSecsSinceEpoch() + into_the_hour;
     const double seconds_left = update->years_left * _seconds_per_tropical_year;

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The Change Font command: the dialog, its preview in every window, cancel and accept, and two dialogs at
+// once.
+
 #include "app/MainWindow.h"
 #include "commands/SimpleDialog.h"
 #include "commands/appearance.h"

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The application icon: the icon file's sizes, where the program looks for it, what the window carries,
+// and the bundle's property list.
+
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "tests/testsupport.h"

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The life-table model: the built-in text and table, the interpolated lookup, and the parser's numbers
+// and errors.
+
 #include "model/LifeExpectancy.h"
 #include "tests/testsupport.h"
 

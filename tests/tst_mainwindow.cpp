@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The main window's core: construction, the once-a-second update, quitting and its settings write, errors,
+// centring, and what an update shows across time zones and clock changes.
+
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "app/placement.h"
@@ -39,7 +42,7 @@ QString stored(const QString &key)
     return store.value(key).toString();
 }
 
-// What one tick of a window born on birthday shows, the clock stopped at an instant.
+// What one update of a window shows.
 struct Tick
 {
     QString age_seconds;
@@ -49,7 +52,7 @@ struct Tick
     QString debug; // the debug line that names now
 };
 
-// A window born on birthday with one year left at any age, its clock stopped at an instant.
+// A window with the given birthday and one year left at any age, its clock stopped at instant.
 std::unique_ptr<MainWindow> window_at(const QDateTime &instant, const QString &birthday)
 {
     set_clock([instant] { return instant; });
@@ -558,8 +561,8 @@ void compare_ticks(const Tick &shown, const Tick &expected)
     QCOMPARE(shown.debug, expected.debug);
 }
 
-// Makes /etc/localtime a regular file, a copy of the zone's, by a copy renamed over it as package tools do; an empty
-// zone takes it away.
+// Makes /etc/localtime a regular file copied from the zone's and renamed into place, as package tools do; an empty
+// zone removes it.
 bool put_localtime_copy(const QByteArray &zone)
 {
     if (zone.isEmpty())
@@ -569,14 +572,14 @@ bool put_localtime_copy(const QByteArray &zone)
            ::rename("/etc/localtime.new", "/etc/localtime") == 0;
 }
 
-// Makes /etc/timezone a file of its own naming the zone, in place of the link to the system's.
+// Replaces the symlink /etc/timezone with a regular file that names the zone.
 bool put_timezone_file(const QByteArray &zone)
 {
     QFile::remove("/etc/timezone");
     return write_file("/etc/timezone", zone + '\n');
 }
 
-// Runs the row in a child with an /etc of its own and TZ as the environment gives it, or skips it where that cannot be.
+// Runs the row in a child with an /etc of its own and TZ as the environment gives it; skips where that is not possible.
 void run_row_with_own_etc(const QProcessEnvironment &environment)
 {
     const QString problem = mount_namespace_problem();
@@ -626,7 +629,7 @@ void MainWindowTest::the_window_reads_the_zone_the_c_library_reads()
     QVERIFY(put_localtime_copy(localtime));
     QVERIFY(put_timezone_file("Europe/Berlin"));
     if (!tz_set || tz.isEmpty() || tz == ":" || tz == ":/etc/localtime")
-        QCOMPARE(QTimeZone::systemTimeZoneId(), QByteArray("Europe/Berlin")); // where Qt and the C library part
+        QCOMPARE(QTimeZone::systemTimeZoneId(), QByteArray("Europe/Berlin")); // where Qt and the C library disagree
     compare_ticks(tick_at(_parting_instant, _parting_birthday), shown);
 }
 

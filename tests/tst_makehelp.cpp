@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The real program's MAKEHELP word: it writes the help file, with the home-folder prefix hidden, and
+// nothing else.
+
 #include "app/Hourwell.h"
 #include "app/texts.h"
 #include "tests/testsupport.h"

@@ -118,7 +118,7 @@ void answer_print_dialog(const QString &file_name, int copies, PrintDialogSeen *
     });
 }
 
-// A file that can be appended to but neither replaced nor removed, even by root, while this lives.
+// A file that can be appended to but neither replaced nor removed, even by root, for this object's lifetime.
 class AppendOnlyFile
 {
 public:
@@ -191,8 +191,8 @@ QString stored_pdf_name()
     return QSettings().value(QStringLiteral("General/PdfName")).toString();
 }
 
-// Every message box that opens while this lives, as "title (icon, parent): text", answered with Yes where it
-// offers Yes and else closed. Whatever is modal when time runs out is closed too, so that a box no one expected
+// Records every message box that opens during this object's lifetime as "title (icon, parent): text", and answers
+// Yes where offered, else closes it. Whatever is modal when time runs out is closed too, so that an unexpected box
 // cannot hang the run.
 class MessageBoxes
 {

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The real program as a process: the user break, an unsupported locale, and start-up writes on a full disk,
+// on a disk another program fills, to a file the user may not write, and killed part way.
+
 #include "app/Hourwell.h"
 #include "tests/testsupport.h"
 
@@ -25,8 +28,8 @@ using namespace hourwell::test;
 
 namespace {
 
-// Sends signal to the process; false, sending nothing, when it is not running: a process number of 0 would signal
-// this whole process group, the whole test run with it, and a negative one another group.
+// Sends signal to the process; false, sending nothing, when it is not running: a pid of 0 would signal this whole
+// process group, the whole test run with it, and a negative one another group.
 bool signal_process(const QProcess &process, int signal)
 {
     const qint64 pid = process.processId();
@@ -76,7 +79,7 @@ public:
         return signal_process(process, SIGINT) && ended(process) && updating;
     }
 
-    // The event loop runs once the settings written at construction reach the file.
+    // True once the settings file exists: the window's construction writes it shortly before the event loop starts.
     bool wait_until_running()
     {
         const QString settings = child_settings_file(home.path());
@@ -113,8 +116,8 @@ ino_t inode_of(const QString &file)
     return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
-// Asks done every half millisecond, without letting events through, until it holds or timeout_ms has passed: a
-// settings write lasts a few hundred milliseconds.
+// Polls done every 0.5 ms without processing events, until it returns true or timeout_ms passes: a settings write
+// lasts only a few hundred milliseconds.
 bool poll_closely(const std::function<bool()> &done, int timeout_ms = 15000)
 {
     const QDeadlineTimer deadline(timeout_ms);
@@ -126,7 +129,7 @@ bool poll_closely(const std::function<bool()> &done, int timeout_ms = 15000)
     return true;
 }
 
-// Whether the program's lock of the settings file is the one the process took, so that a write of its has begun.
+// Whether the settings file's lock names the process's pid, that is, one of its writes has begun.
 bool lock_taken_by(const QString &settings_file, const QProcess &process)
 {
     const QByteArray pid = QByteArray::number(process.processId());
@@ -159,10 +162,10 @@ constexpr int _kills = 20;
 
 struct Kills
 {
-    QString stopped;           // why the kills stopped short of their number
+    QString stopped;           // why fewer kills were made than asked for
     int made = 0;              // starts killed inside their start-up write's lock
     int cut_short = 0;         // kills that left something beside the settings file
-    int broken_files = 0;      // kills after which the file lacked its unknown keys, whole
+    int broken_files = 0;      // kills after which the file lacked an unknown key or held it truncated
     QMap<QString, int> left{}; // how many kills left each kind of file, by what follows the program's name
 };
 
@@ -340,7 +343,7 @@ void ProcessTest::starts_on_a_disk_another_program_fills_never_leave_a_cut_value
     {
         const RoomTaker other(disk.dir.path(), 330'000, 500);
         for (int start = 0; start < 60; ++start) {
-            // Each start writes the same text; a write that lands gives the file a new inode.
+            // Each start writes the same text; a completed write renames a new file into place, a new inode.
             const ino_t before = inode_of(file);
             Child child({"DEBUG"}, QStringLiteral("C.UTF-8"), config);
             QVERIFY2(child.interrupt_after_first_update(), child.report().constData());

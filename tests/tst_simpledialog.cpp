@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The help dialog: its minimum size and placement arithmetic, its buttons, and where Help shows it.
+
 #include "app/MainWindow.h"
 #include "commands/SimpleDialog.h"
 #include "tests/testsupport.h"

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// Start-up's file-level values: the identity, the paths, the DEBUG word, the error log and the desktop
+// locale.
+
 #include "app/Hourwell.h"
 #include "app/platform.h"
 #include "tests/testsupport.h"

@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The help and about texts, and the help file MAKEHELP writes.
+
 #include "app/Hourwell.h"
 #include "app/texts.h"
 #include "model/LifeExpectancy.h"

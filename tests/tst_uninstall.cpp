@@ -83,8 +83,8 @@ bool entry_exists(const QString &path)
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
-// A file that not even root can delete: immutable where the file system allows it, else in a read-only
-// folder for an ordinary user. The flag is taken off again when this goes.
+// A file that not even root can delete: immutable (chattr +i) where the file system allows it, else in a
+// read-only folder for an ordinary user. The destructor undoes either.
 class Unremovable
 {
 public:
@@ -113,7 +113,7 @@ private:
     QFile::Permissions folder_permissions;
 };
 
-// Points the program's log path elsewhere while it lives.
+// Points the program's log path elsewhere for this object's lifetime.
 class LogPathAs
 {
 public:

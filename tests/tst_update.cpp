@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The update's arithmetic: the age in seconds across zones and clock changes, the locale's number format and
+// the date of death as shown.
+
 #include "app/update.h"
 #include "tests/testsupport.h"
 
@@ -17,7 +20,7 @@ using namespace hourwell::test;
 namespace {
 
 constexpr qint64 _day = 86400;
-// No zone has changed its clocks twice within four days, so a change is looked for two days at a time.
+// No zone has changed its UTC offset twice within four days, so the search for a change steps two days at a time.
 constexpr qint64 _change_search_step = 2 * _day;
 
 std::tm c_local_time(qint64 t)
@@ -33,7 +36,7 @@ long c_offset_at(qint64 t)
     return c_local_time(t).tm_gmtoff;
 }
 
-// The instant a row's now names: a UTC time is one, a wall-clock time is read on the C library's clock.
+// The instant a row's now names: a UTC time directly, a local wall-clock time through mktime in the current zone.
 qint64 c_instant_of(const QDateTime &now)
 {
     if (now.timeSpec() == Qt::UTC)
@@ -48,7 +51,7 @@ qint64 c_instant_of(const QDateTime &now)
     return std::mktime(&wall);
 }
 
-// A clock's lead over UTC that changes at the given instants: leads[0] before the first, leads[i] from changes[i-1].
+// A UTC offset that changes at the given instants: leads[0] before the first change, leads[i] from changes[i-1] on.
 std::function<qint64(qint64)> clock_changing_at(const QList<qint64> &changes, const QList<qint64> &leads)
 {
     return [changes, leads](qint64 t) {
@@ -59,15 +62,15 @@ std::function<qint64(qint64)> clock_changing_at(const QList<qint64> &changes, co
     };
 }
 
-// A stretch of time over which the C library gives one offset from UTC.
+// An interval, from `from` to the next Stretch, over which the C library's UTC offset is constant.
 struct Stretch
 {
     qint64 from;
     long offset;
 };
 
-// The C library's offsets from UTC in the process's zone between from and to, each change found to the second:
-// looked for a step at a time, then halved down to the second at which the offset changed.
+// The C library's UTC offsets in the process's zone between from and to: searched two days at a time, each change
+// then found to the second by binary search.
 QList<Stretch> c_library_stretches(qint64 from, qint64 to)
 {
     QList<Stretch> stretches{{from, c_offset_at(from)}};
@@ -88,8 +91,9 @@ QList<Stretch> c_library_stretches(qint64 from, qint64 to)
     return stretches;
 }
 
-// The earliest second whose local date is the day or later, the day given by its 00:00 read as UTC: the first
-// stretch in which the clock reaches that 00:00, at its start or where it comes to it.
+// The earliest second whose local date is the day or later, midnight being the day's 00:00 as UTC seconds. It lies
+// in the first stretch whose local clock reaches 00:00: at the stretch's start if the clock is past 00:00 there,
+// else at the second the clock reaches it.
 qint64 c_library_first_instant(qint64 midnight, const QList<Stretch> &stretches)
 {
     for (qsizetype i = 0; i < stretches.size(); ++i) {
@@ -106,7 +110,7 @@ QDate date_of(qint64 midnight)
     return QDate(1970, 1, 1).addDays(midnight >= 0 ? midnight / _day : -((-midnight + _day - 1) / _day));
 }
 
-// The zones of the system's database: its zone lines, without the links, which repeat a zone's data.
+// The zones of the system's tz database: the Zone lines of tzdata.zi, without the links, which repeat a zone.
 QList<QByteArray> system_zones()
 {
     QFile data(QStringLiteral("/usr/share/zoneinfo/tzdata.zi"));
@@ -144,7 +148,7 @@ private slots:
 void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
 {
     QTest::addColumn<QByteArray>("zone");
-    // Wall-clock time in the zone; a UTC time names the instant, for a wall-clock time that happened twice.
+    // Wall-clock time in the zone, or a UTC time where that wall-clock time happened twice.
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QDate>("birth");
     QTest::addColumn<qint64>("age");
@@ -168,8 +172,8 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
         << qint64(907200 - 39600 + 3600);
     QTest::newRow("UTC+12:45 in winter") << QByteArray("Pacific/Chatham") << QDateTime(QDate(2026, 7, 15), QTime(12, 0))
                                          << QDate(2026, 7, 5) << qint64(907200 - 45900);
-    // Born on a day whose midnight the clocks skipped: the day starts at 01:00. The elapsed seconds are from
-    // the UTC moment of that 01:00 to the UTC moment of now, both read off the zone's transitions by hand.
+    // Born on a day whose midnight the clocks skipped: the day starts at 01:00. The elapsed seconds run from that
+    // 01:00 to now, both as UTC instants worked out by hand from the zone's transitions.
     const auto from_first_moment = [](QDateTime first_utc, QDateTime now_utc) {
         first_utc.setTimeSpec(Qt::UTC);
         now_utc.setTimeSpec(Qt::UTC);
@@ -192,8 +196,8 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
         << from_first_moment(QDateTime(QDate(1980, 3, 20), QTime(20, 30)),
                              QDateTime(QDate(2026, 7, 15), QTime(8, 30))) -
                12600;
-    // Born on a day whose midnight happened twice, the clocks going back from 01:00 to 00:00: the day starts at
-    // the first 00:00, 59:59 before the earlier clock's last second as the zone's transitions give it.
+    // Born on a day whose midnight happened twice, the clocks set back from 01:00 to 00:00: the day starts at the
+    // first 00:00, 59:59 before the last second of the earlier offset as the zone's transitions give it.
     // Havana: 2024-11-03 04:59:59 UT = 00:59:59 CDT (-04), so the first 00:00 is 04:00 UT.
     QTest::newRow("Havana 2024-11-03 with two midnights, now -04 in summer time")
         << QByteArray("America/Havana") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(2024, 11, 3)
@@ -280,8 +284,8 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset_data()
     QTest::newRow("Havana born today, 00:59:59 CDT before the clocks go back")
         << QByteArray("America/Havana") << QDateTime(QDate(2026, 11, 1), QTime(4, 59, 59), Qt::UTC)
         << QDate(2026, 11, 1) << qint64(3599 + 14400 + 3600);
-    // Zones the C library reads from TZ alone: POSIX rules, the second summer-time one going forward at midnight
-    // (2026-10-18 begins at 01:00 -02, 03:00 UT; now is 14:00 UT, 10 d 11:00 later).
+    // POSIX TZ rules, which need no zone file. The second springs forward at midnight: 2026-10-18 begins at
+    // 01:00 -02, 03:00 UT; now is 14:00 UT, 10 d 11:00 later.
     QTest::newRow("POSIX rule, UTC-4 in summer time")
         << QByteArray("EST5EDT,M3.2.0,M11.1.0") << QDateTime(QDate(2026, 7, 15), QTime(12, 0)) << QDate(2026, 7, 5)
         << qint64(907200 + 14400 + 3600);
@@ -310,7 +314,7 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset()
     QFETCH(QDateTime, now);
     QFETCH(QDate, birth);
     QFETCH(qint64, age);
-    // TZ as the row names the zone, and as the path of its file, which Qt's zones do not know.
+    // TZ set to the zone's name, and to its file's path, a form Qt's time zones do not know.
     QList<QByteArray> names{zone};
     if (QFileInfo(QString::fromLatin1("/usr/share/zoneinfo/" + zone)).isFile())
         names << "/usr/share/zoneinfo/" + zone;
@@ -324,8 +328,8 @@ void UpdateArithmeticTest::age_counts_from_midnight_less_the_utc_offset()
 
 void UpdateArithmeticTest::day_begins_where_the_clock_first_reaches_it_data()
 {
-    // Instants in seconds from the day's 00:00 read as UTC; a clock's lead over UTC before its first change, then
-    // from each change on.
+    // Instants are seconds from the day's 00:00 UTC. leads are the UTC offsets: leads[0] before the first change,
+    // leads[i] from changes[i-1] on.
     QTest::addColumn<QList<qint64>>("changes");
     QTest::addColumn<QList<qint64>>("leads");
     QTest::addColumn<qint64>("first");
@@ -344,12 +348,12 @@ void UpdateArithmeticTest::day_begins_where_the_clock_first_reaches_it_data()
         << QList<qint64>{12 * h} << QList<qint64>{-12 * h, 12 * h} << qint64(12 * h);
     QTest::newRow("back a day, the day passed twice")
         << QList<qint64>{12 * h} << QList<qint64>{12 * h, -12 * h} << qint64(-12 * h);
-    // Changes closer together than the zones' own: the later must not hide the earlier.
+    // Changes closer together than any real zone's: the later must not hide the earlier.
     QTest::newRow("forward at 23:30, back 90 minutes later")
         << QList<qint64>{-1800, 3600} << QList<qint64>{0, h, 0} << qint64(-1800);
     QTest::newRow("forward at 22:00 and again at 23:50")
         << QList<qint64>{-2 * h, -3000} << QList<qint64>{0, 1800, 5400} << qint64(-3000);
-    // Sampled less often than hourly, the clock would be read before and after this stretch only.
+    // A search sampling less often than hourly would step over this 61-minute offset.
     QTest::newRow("forward six hours at 19:30 for 61 minutes, past midnight")
         << QList<qint64>{-16200, -16200 + 3660} << QList<qint64>{0, 6 * h, 0} << qint64(-16200);
     // A leap second, 23:59:60, reads as 23:59:59 again: the day begins a second later than UTC's.
@@ -368,8 +372,8 @@ void UpdateArithmeticTest::day_begins_where_the_clock_first_reaches_it()
     QCOMPARE(first_instant_of(day, clock_changing_at(changes, leads)) - midnight, first);
 }
 
-// Every day beside a change of the clocks from 1900 to 2037, in every zone, begins where the C library's local
-// time, read at UTC instants, first reaches it.
+// In every zone, every day next to a UTC offset change from 1900 to 2037 begins where the C library's local time
+// first reaches it.
 void UpdateArithmeticTest::day_begins_as_the_c_library_says_in_every_zone()
 {
     const qint64 from = QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();

@@ -1,11 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The application's light and dark style sheets.
+
 #include "ui/lightDarkStyles.h"
 
 namespace hourwell {
 
-// The scroll-bar page rule names only the vertical add-page and the horizontal sub-page; the line break in
-// its selector list joins two of them into a descendant selector that matches nothing.
+// The scroll-bar page rule lists its selector pair twice with no comma at the line break, so the middle two form a
+// descendant selector that matches nothing; the rule styles only the vertical add-page and the horizontal sub-page.
 
 const QString LIGHT_STYLESHEET = QStringLiteral(R"css(
 QWidget {

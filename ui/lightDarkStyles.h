@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The application's light and dark style sheets.
+
 #include <QString>
 
 namespace hourwell {

@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The main window's form: the widget tree, layouts, fonts and texts that setupUi() builds.
+
 #include "ui/ui_mainwindow.h"
 
 #include <QtWidgets>
@@ -34,7 +36,7 @@ template <typename T, typename Parent> T *create(Parent *parent, const char *nam
     return object;
 }
 
-// A layout that gets its owner later, from addLayout.
+// A layout without a parent; addLayout() gives it one later.
 template <typename T> T *create_column(const char *name, int spacing)
 {
     auto *column = new T();
