@@ -13,7 +13,7 @@
 
 namespace hourwell {
 
-// A file or folder descriptor, closed when this goes.
+// An open file or folder descriptor, closed by the destructor.
 class Descriptor
 {
 public:

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Hourwell developers
 // SPDX-License-Identifier: MIT
+// The settings store of MainWindow: reading, the debounced and immediate writes, the retry and the reset.
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "app/placement.h"
@@ -111,15 +112,15 @@ void MainWindow::write_settings(int ms_delay)
         settings_retry_timer->stop();
     if (result != SettingsWrite::Written)
         return;
-    // The program's store need not read the new file now: Qt looks at the file's size and time again as each reader
-    // of it is made, and every reader of the store shares what that reader reads.
+    // The program's store need not re-read the file now: Qt compares the file's size and mtime whenever a QSettings
+    // on it is made, and all QSettings on one path share one QConfFile.
     emit settings_written();
 }
 
 void MainWindow::retry_write_later()
 {
-    // Another process is writing the file. The values may change before the next try; it takes them as they are
-    // then, unless the file has gone to the Trash meanwhile.
+    // Another process holds the lock. The retry writes the values as they are when it runs, unless the settings
+    // file has gone to the Trash meanwhile.
     if (!settings_retry_timer) {
         settings_retry_timer = new QTimer(this);
         settings_retry_timer->setSingleShot(true);
@@ -139,7 +140,7 @@ void MainWindow::set_to_defaults()
     if (QMessageBox::question(this, _app_name, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     {
-        // A store in a folder that is gone again before anything could be flushed to it.
+        // An empty store in a temporary folder, removed before Qt could flush anything to it.
         QTemporaryDir nowhere;
         settings = std::make_unique<QSettings>(nowhere.filePath(QStringLiteral("empty.conf")), QSettings::IniFormat);
         initialize_from_settings();

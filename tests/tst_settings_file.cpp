@@ -399,8 +399,8 @@ void SettingsFileTest::write_after_one_that_failed_elsewhere_takes_nothing_from_
 void SettingsFileTest::long_settings_paths_are_written_wherever_qt_writes_them_data()
 {
     QTest::addColumn<int>("length");
-    // A path has at most 4095 characters. Qt's lock beside the file takes five more, and Qt's second name for the
-    // new file, while the old one still holds the file's name, seven.
+    // A path has at most 4095 characters (PATH_MAX less the NUL). Qt's lock file adds five (".lock"), and the
+    // temporary name QSaveFile links the new file to while the old one still has the final name adds seven.
     for (const int length : {4000, 4086, 4087, 4088, 4089, 4090, 4091})
         QTest::addRow("%d characters", length) << length;
 }
@@ -566,7 +566,8 @@ void SettingsFileTest::write_lands_in_the_regular_file_the_kernel_opens()
     QVERIFY(QFile::link(link, path));
     const QString opened = QDir::cleanPath(top.filePath("real/config/Hourwell/" + link));
     const QByteArray opened_name = QFile::encodeName(opened);
-    // A node of its own with the numbers of /dev/null: a write that replaced it would replace no real device.
+    // A character device with /dev/null's major and minor numbers: a write that replaced it would replace no real
+    // device.
     if (there == "device" && ::mknod(opened_name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         QSKIP("cannot make a device node here");
     QVERIFY(there != "file" || write_file(opened, _small_store));
@@ -626,8 +627,8 @@ void SettingsFileTest::write_after_one_cut_short_leaves_only_the_settings_file()
         QVERIFY(write_file(path + ".new", _small_store.left(20)));
     if (new_file == "link")
         QVERIFY(QFile::link(other, path + ".new"));
-    // Files of the user's beside it are none of the program's business, even where Qt's save files would be named
-    // so, and so is what a write of Qt's cut short left under such a name: the two cannot be told apart.
+    // The user's files beside the settings file stay, even those named as Qt's save files are, and so does a save
+    // file that a crashed write of Qt's left: the two cannot be told apart.
     const QStringList users_files{"Hourwell.conf.new.old", "Hourwell.conf.new.backup", "Hourwell.conf.new.backup1",
                                   "Hourwell.conf.new.Ab3xYz"};
     for (const QString &name : users_files)
