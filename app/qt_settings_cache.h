@@ -3,8 +3,8 @@
 #pragma once
 
 // A workaround for Qt 6.4's cache of settings files. All QSettings on one file path share one cached QConfFile; a
-// new QSettings re-reads the file only when its size or mtime has changed, and up to 10 unused
-// QConfFile objects stay in the cache after their last QSettings goes. Two faults follow for the settings write:
+// new QSettings re-reads the file only when its size or mtime has changed, and up to 10 unused QConfFile objects
+// stay in the cache after their last QSettings goes. Two faults follow for the settings write:
 // - a long value that Qt read stays in memory until the cache drops the QConfFile that holds it;
 // - a QConfFile whose sync failed keeps the values it could not write, and the next QSettings on that path writes
 //   them, into whatever file the path names by then.
