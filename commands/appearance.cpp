@@ -9,8 +9,13 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QVariant>
+#include <algorithm>
 
 namespace hourwell {
 
@@ -49,6 +54,50 @@ QString composed_group_box_style()
         rule + "}}",
     };
     return '\n' + lines.join('\n');
+}
+
+// QLayout reports only resolved margins, not which sides the form left at the style's default (-1). So the form's top
+// margin is noted on the layout once, before it is first changed; a top margin equal to the style's default is taken
+// for -1, which follows a change of style.
+const char *const _form_top_margin = "hourwell_form_top_margin";
+
+int style_top_margin(const QGroupBox *box)
+{
+    return box->style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, box);
+}
+
+int form_top_margin(QLayout *layout, const QGroupBox *box)
+{
+    QVariant noted = layout->property(_form_top_margin);
+    if (!noted.isValid()) {
+        const int top = layout->contentsMargins().top();
+        noted = top == style_top_margin(box) ? -1 : top;
+        layout->setProperty(_form_top_margin, noted);
+    }
+    return noted.toInt();
+}
+
+// Starts the box's contents below its title where the title, in the font the box's sheet gives it, is taller than
+// the room the sheet and the form leave; elsewhere puts the form's top margin back. The form leaves the other sides
+// of the box's layout at the style's default.
+void make_room_for_title(QGroupBox *box)
+{
+    // Before the box is first polished, its font is not yet the sheet's.
+    box->ensurePolished();
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QStyle *style = box->style();
+    const QRect title = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const QRect contents = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
+
+    QLayout *layout = box->layout();
+    const int asked = form_top_margin(layout, box);
+    const int form_top = asked >= 0 ? asked : style_top_margin(box);
+    const int top = top_margin_below_title(form_top, title.y() + title.height(), contents.top());
+    layout->setContentsMargins(-1, top > form_top ? top : asked, -1, -1);
 }
 
 } // namespace
@@ -106,6 +155,11 @@ QString group_box_style_sheet(const QString &gb_style, const QFont &font)
     return sheet;
 }
 
+int top_margin_below_title(int form_margin, int title_end, int contents_top)
+{
+    return std::max(form_margin, title_end - contents_top);
+}
+
 bool MainWindow::is_system_dark_mode() const
 {
     return dark_mode_for(system_color_scheme());
@@ -132,6 +186,8 @@ void MainWindow::setGroupBoxStyle(const QFont &font)
     GroupBoxDates->setStyleSheet(sheet);
     GroupBoxAges->setStyleSheet(sheet);
     GroupBoxProbabilities->setStyleSheet(sheet);
+    for (QGroupBox *box : {GroupBoxDates, GroupBoxSex, GroupBoxAges, GroupBoxProbabilities})
+        make_room_for_title(box);
 }
 
 } // namespace hourwell
