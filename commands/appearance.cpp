@@ -5,6 +5,7 @@
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "ui/lightDarkStyles.h"
+#include "ui/ui_mainwindow.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -14,7 +15,6 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
-#include <QVariant>
 #include <algorithm>
 
 namespace hourwell {
@@ -56,48 +56,28 @@ QString composed_group_box_style()
     return '\n' + lines.join('\n');
 }
 
-// QLayout reports only resolved margins, not which sides the form left at the style's default (-1). So the form's top
-// margin is noted on the layout once, before it is first changed; a top margin equal to the style's default is taken
-// for -1, which follows a change of style.
-const char *const _form_top_margin = "hourwell_form_top_margin";
-
-int style_top_margin(const QGroupBox *box)
+// QGroupBox's own style option, the one it paints its title with.
+class GroupBoxOption : public QGroupBox
 {
-    return box->style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, box);
-}
-
-int form_top_margin(QLayout *layout, const QGroupBox *box)
-{
-    QVariant noted = layout->property(_form_top_margin);
-    if (!noted.isValid()) {
-        const int top = layout->contentsMargins().top();
-        noted = top == style_top_margin(box) ? -1 : top;
-        layout->setProperty(_form_top_margin, noted);
-    }
-    return noted.toInt();
-}
+public:
+    using QGroupBox::initStyleOption;
+};
 
 // Starts the box's contents below its title where the title, in the font the box's sheet gives it, is taller than
-// the room the sheet and the form leave; elsewhere puts the form's top margin back. The form leaves the other sides
-// of the box's layout at the style's default.
-void make_room_for_title(QGroupBox *box)
+// the room the sheet and the form leave; elsewhere the form's top margin (-1: the style's) stays. The form leaves the
+// other sides of every box's layout at the style's margins.
+void make_room_for_title(QGroupBox *box, int form_top)
 {
     // Before the box is first polished, its font is not yet the sheet's.
     box->ensurePolished();
     QStyleOptionGroupBox option;
-    option.initFrom(box);
-    option.text = box->title();
-    option.textAlignment = box->alignment();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    (box->*&GroupBoxOption::initStyleOption)(&option);
     const QStyle *style = box->style();
     const QRect title = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
     const QRect contents = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
-
-    QLayout *layout = box->layout();
-    const int asked = form_top_margin(layout, box);
-    const int form_top = asked >= 0 ? asked : style_top_margin(box);
-    const int top = top_margin_below_title(form_top, title.y() + title.height(), contents.top());
-    layout->setContentsMargins(-1, top > form_top ? top : asked, -1, -1);
+    const int form_margin = form_top >= 0 ? form_top : style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, box);
+    const int top = top_margin_below_title(form_margin, title.y() + title.height(), contents.top());
+    box->layout()->setContentsMargins(-1, top > form_margin ? top : form_top, -1, -1);
 }
 
 } // namespace
@@ -186,8 +166,9 @@ void MainWindow::setGroupBoxStyle(const QFont &font)
     GroupBoxDates->setStyleSheet(sheet);
     GroupBoxAges->setStyleSheet(sheet);
     GroupBoxProbabilities->setStyleSheet(sheet);
-    for (QGroupBox *box : {GroupBoxDates, GroupBoxSex, GroupBoxAges, GroupBoxProbabilities})
-        make_room_for_title(box);
+    make_room_for_title(GroupBoxDates, _dates_box_top_margin);
+    for (QGroupBox *box : {GroupBoxSex, GroupBoxAges, GroupBoxProbabilities})
+        make_room_for_title(box, -1);
 }
 
 } // namespace hourwell
