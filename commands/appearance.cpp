@@ -7,12 +7,17 @@
 #include "app/Hourwell.h"
 #include "app/MainWindow.h"
 #include "ui/lightDarkStyles.h"
+#include "ui/ui_mainwindow.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <algorithm>
 
 namespace hourwell {
 
@@ -51,6 +56,30 @@ QString composed_group_box_style()
         rule + "}}",
     };
     return '\n' + lines.join('\n');
+}
+
+// QGroupBox's own style option, the one it paints its title with.
+class GroupBoxOption : public QGroupBox
+{
+public:
+    using QGroupBox::initStyleOption;
+};
+
+// Starts the box's contents below its title where the title, in the font the box's sheet gives it, is taller than
+// the room the sheet and the form leave; elsewhere the form's top margin (-1: the style's) stays. The form leaves the
+// other sides of every box's layout at the style's margins.
+void make_room_for_title(QGroupBox *box, int form_top)
+{
+    // Before the box is first polished, its font is not yet the sheet's.
+    box->ensurePolished();
+    QStyleOptionGroupBox option;
+    (box->*&GroupBoxOption::initStyleOption)(&option);
+    const QStyle *style = box->style();
+    const QRect title = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const QRect contents = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
+    const int form_margin = form_top >= 0 ? form_top : style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, box);
+    const int top = top_margin_below_title(form_margin, title.y() + title.height(), contents.top());
+    box->layout()->setContentsMargins(-1, top > form_margin ? top : form_top, -1, -1);
 }
 
 } // namespace
@@ -108,6 +137,11 @@ QString group_box_style_sheet(const QString &gb_style, const QFont &font)
     return sheet;
 }
 
+int top_margin_below_title(int form_margin, int title_end, int contents_top)
+{
+    return std::max(form_margin, title_end - contents_top);
+}
+
 bool MainWindow::is_system_dark_mode() const
 {
     return dark_mode_for(system_color_scheme());
@@ -134,6 +168,9 @@ void MainWindow::setGroupBoxStyle(const QFont &font)
     GroupBoxDates->setStyleSheet(sheet);
     GroupBoxAges->setStyleSheet(sheet);
     GroupBoxProbabilities->setStyleSheet(sheet);
+    make_room_for_title(GroupBoxDates, _dates_box_top_margin);
+    for (QGroupBox *box : {GroupBoxSex, GroupBoxAges, GroupBoxProbabilities})
+        make_room_for_title(box, -1);
 }
 
 } // namespace hourwell

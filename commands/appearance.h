@@ -22,4 +22,9 @@ QString group_box_style_template();
 // The template with qfont_to_css(font) in place of "{0}" and its doubled braces made single.
 QString group_box_style_sheet(const QString &gb_style, const QFont &font);
 
+// The top contents margin a group box's layout needs for its contents to start below the title: the form's margin
+// while the title ends above that, else just enough. title_end (the first row below the title) and contents_top (the
+// top of the box's contents rectangle, inside the sheet's margin and border) are in the box's coordinates.
+int top_margin_below_title(int form_margin, int title_end, int contents_top);
+
 } // namespace hourwell

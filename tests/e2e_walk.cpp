@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // A user's walk through the real program in an X server, by keyboard alone: every menu entry, the window's Help
 // button, the factory reset answered Yes, the uninstall answered No twice, Quit from the menu; then a font chosen
-// in the font dialog, and a second start that shows it again.
+// in the font dialog, a second start that shows it again, and a larger font chosen there.
 #include "tests/testsupport.h"
 
 #include <QClipboard>
@@ -317,6 +317,20 @@ void WalkTest::font_chosen_by_keyboard_shows_at_once_is_stored_and_returns_at_th
     QVERIFY2(wait_until([&] { return qAbs(ink_width(menu_strip(wid)) - ink_width(chosen)) <= 2; }),
              "the second start shows another font");
     screenshot("walk-19-font-second-start");
+
+    // At 36 pt the window is taller than the screen; from its top-left corner the screen shows all four titles.
+    xdotool({"windowmove", wid, "0", "0"});
+    QVERIFY(press_keys(wid, {"ctrl+t"}));
+    const QString dialog = wait_for_window("Change Hourwell Font");
+    QVERIFY2(!dialog.isEmpty(), "Ctrl+T opened no font dialog");
+    const int width_at_16 = geometry_of(wid).width;
+    QVERIFY(press_keys(dialog, {"alt+s", "ctrl+a", "3", "6"}));
+    // The menu strip is too narrow to tell 16 pt from 36 pt; the window's width grows with the boxes' font.
+    QVERIFY2(wait_until([&] { return geometry_of(wid).width > width_at_16 * 3 / 2; }), "the preview still shows 16 pt");
+    screenshot("walk-20-font-dialog-36");
+    QVERIFY(press_keys(dialog, {"Return"}));
+    QVERIFY(wait_for_no_window("Change Hourwell Font"));
+    screenshot("walk-21-font-36");
     QVERIFY(press_keys(wid, {"ctrl+q"}));
     QVERIFY(ended(second.process));
     QCOMPARE(second.process.exitCode(), 0);

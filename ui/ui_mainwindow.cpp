@@ -145,7 +145,7 @@ void build_dates_box(Ui_MainWindow &ui)
     ui.GroupBoxDates->setAlignment(_title_alignment);
     ui.horizontalLayout = create<QHBoxLayout>(ui.GroupBoxDates, "horizontalLayout");
     ui.horizontalLayout->setSizeConstraint(QLayout::SetMaximumSize);
-    ui.horizontalLayout->setContentsMargins(-1, 12, -1, -1);
+    ui.horizontalLayout->setContentsMargins(-1, _dates_box_top_margin, -1, -1);
 
     ui.verticalLayout_2 = create_column<QVBoxLayout>("verticalLayout_2", 0);
     QDateEdit *editor = create<QDateEdit>(ui.GroupBoxDates, "dateEditBirthdate");

@@ -21,6 +21,9 @@ class QWidget;
 
 namespace hourwell {
 
+// The top contents margin of the birth-date box's layout; the other boxes' layouts keep the style's margins.
+constexpr int _dates_box_top_margin = 12;
+
 class Ui_MainWindow
 {
 public:
