@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 Hourwell developers
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds and runs every test: the suite itself, the same suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and short bounded fuzz runs. The end-to-end tests get an
-# Xvfb server of their own.
+# Installs what is missing, builds and runs every test: the suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, short bounded fuzz runs, and the suite itself. The end-to-end tests get an Xvfb
+# server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 jobs=$(nproc)
 in_xvfb() { xvfb-run -a -s "-screen 0 1440x900x24 -nolisten tcp" "$@"; }
 
@@ -16,8 +16,7 @@ bash scripts/build.sh build-asan -DHOURWELL_SANITIZE=ON
     cd build-asan && in_xvfb ctest --output-on-failure -j "$jobs"
 )
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOURWELL_FUZZ=ON
-cmake --build build-fuzz -j "$jobs" --target fuzz_table fuzz_settings
+CC=clang CXX=clang++ TARGETS="fuzz_table fuzz_settings" bash scripts/build.sh build-fuzz -DHOURWELL_FUZZ=ON
 (cd build-fuzz && ctest --output-on-failure -L fuzz -j 2)
 
 bash scripts/build.sh build
