@@ -8,12 +8,30 @@
 
 #include <QApplication>
 #include <QFontDialog>
+#include <QFontInfo>
 
 namespace hourwell {
 
+namespace {
+
+// The font as the font dialog can select it. The dialog looks the family and the style name up in its lists, and
+// takes the first entry where one is not there: an alias family ("Sans Serif"), or a font without a style name
+// whose regular style is not called "Normal" or "Regular" (DejaVu's is "Book"), would open at another font.
+QFont selectable(const QFont &font)
+{
+    const QFontInfo matched(font);
+    QFont resolved = font;
+    resolved.setFamilies({matched.family()});
+    if (resolved.styleName().isEmpty())
+        resolved.setStyleName(matched.styleName());
+    return resolved;
+}
+
+} // namespace
+
 void MainWindow::change_app_font()
 {
-    auto *dialog = new QFontDialog(font, this);
+    auto *dialog = new QFontDialog(selectable(font), this);
     fdialog = dialog;
     dialog->setWindowTitle(QStringLiteral("Change ") + _app_name + QStringLiteral(" Font"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -25,6 +43,9 @@ void MainWindow::change_app_font()
     connect(dialog, &QFontDialog::currentFontChanged, this, &MainWindow::preview_font);
     connect(dialog, &QDialog::finished, this, &MainWindow::fdialog_finished);
     dialog->open();
+    // Qt 6.4's dialog can lose its selection when it is first polished under a style sheet that sets a font, as the
+    // window's own sheet does once a font was accepted, and then shows its first family and size. Set the font again.
+    dialog->setCurrentFont(selectable(font));
 }
 
 void MainWindow::preview_font(const QFont &font)

@@ -8,7 +8,10 @@
 #include "commands/appearance.h"
 #include "tests/testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QPointer>
 #include <QSettings>
@@ -23,6 +26,27 @@ QFont choose(QFontDialog *dialog, const QString &family, int point_size)
 {
     dialog->setCurrentFont(QFont(family, point_size));
     return dialog->currentFont();
+}
+
+// A fontconfig configuration in folder that offers only the six fonts of Debian's fonts-dejavu-core, as a machine
+// without other fonts has; empty when they are not installed.
+QString core_fonts_only(const QString &folder)
+{
+    const QString installed = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+    const QDir fonts(folder + QStringLiteral("/fonts"));
+    if (!fonts.mkpath(QStringLiteral(".")))
+        return {};
+    for (const char *name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
+                             "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"})
+        if (!QFile::exists(installed + name) || !QFile::link(installed + name, fonts.filePath(name)))
+            return {};
+    const QString conf = folder + QStringLiteral("/fonts.conf");
+    const QByteArray text = "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" + QFile::encodeName(fonts.path()) +
+                            "</dir>\n  <cachedir>" + QFile::encodeName(folder) +
+                            "/cache</cachedir>\n  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                            "</fontconfig>\n";
+    QFile file(conf);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? conf : QString();
 }
 
 QString stored_font_string()
@@ -44,6 +68,8 @@ private slots:
     void cancel_after_previews_restores_the_font_everywhere();
     void accept_keeps_the_font_until_the_next_settings_write();
     void reopened_dialog_starts_at_the_accepted_font();
+    void dialog_opens_at_the_font_in_use_with_only_the_core_fonts_data();
+    void dialog_opens_at_the_font_in_use_with_only_the_core_fonts();
     void second_dialog_can_be_accepted_after_the_first_is_gone();
     void each_of_two_dialogs_finishes_with_its_own_font();
     void window_closes_with_two_dialogs_open();
@@ -171,6 +197,59 @@ void TestFont::reopened_dialog_starts_at_the_accepted_font()
     QCOMPARE(w.fdialog->currentFont().family(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(w.fdialog->currentFont().pointSize(), 19);
     w.fdialog->reject();
+}
+
+void TestFont::dialog_opens_at_the_font_in_use_with_only_the_core_fonts_data()
+{
+    QTest::addColumn<QFont>("in_use");
+    QTest::addColumn<bool>("accepted_before"); // the font was accepted in an earlier dialog, and every window's sheet
+                                               // carries it
+    QTest::newRow("regular, stored") << QFont(QStringLiteral("DejaVu Serif"), 19) << false;
+    QTest::newRow("regular, accepted before") << QFont(QStringLiteral("DejaVu Serif"), 19) << true;
+    QTest::newRow("bold, accepted before") << QFont(QStringLiteral("DejaVu Serif"), 19, QFont::Bold) << true;
+    QTest::newRow("the default font") << QFont() << false;
+}
+
+void TestFont::dialog_opens_at_the_font_in_use_with_only_the_core_fonts()
+{
+    // Qt's font dialog picks other fonts where fewer are installed, so the test runs in a process whose fontconfig
+    // offers only the fonts a machine with nothing but fonts-dejavu-core has.
+    QFETCH(QFont, in_use);
+    QFETCH(bool, accepted_before);
+    if (!test::running_alone()) {
+        const QTemporaryDir folder;
+        const QString conf = core_fonts_only(folder.path());
+        if (conf.isEmpty())
+            QSKIP("needs the fonts of fonts-dejavu-core");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+        const test::AloneRun alone = test::run_test_alone(
+            QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag()), {}, environment);
+        if (!alone.skipped.isEmpty())
+            QSKIP(qPrintable(alone.skipped));
+        QVERIFY2(alone.passed, qPrintable(alone.run.output + alone.run.errors));
+        return;
+    }
+    MainWindow w;
+    w.font = in_use;
+    if (accepted_before)
+        w.preview_font(in_use);
+    w.show();
+    const QFontInfo shown(in_use);
+
+    w.change_app_font();
+
+    const QFont opened = w.fdialog->currentFont();
+    QCOMPARE(opened.family(), shown.family());
+    QCOMPARE(opened.pointSize(), shown.pointSize());
+    QCOMPARE(opened.bold(), in_use.bold());
+    QCOMPARE(opened.italic(), in_use.italic());
+    // Accepted unchanged, the dialog keeps the font as it was.
+    w.fdialog->accept();
+    QTRY_VERIFY(!w.fdialog);
+    QCOMPARE(QFontInfo(w.font).family(), shown.family());
+    QCOMPARE(w.font.pointSize(), shown.pointSize());
+    QCOMPARE(w.font.bold(), in_use.bold());
 }
 
 void TestFont::second_dialog_can_be_accepted_after_the_first_is_gone()
