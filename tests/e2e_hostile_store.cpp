@@ -14,8 +14,8 @@ using namespace hourwell::test;
 
 namespace {
 
-// Above what the program holds at its peak even under the sanitizers and with 20 MB of store to read (about
-// 210 MB; 45 MB with sizes alone), and far below what a window of a hostile size takes (over 1 GB).
+// Above what the program holds at its peak with 20 MB of store to read (about 130 MB, 190 MB under the sanitizers;
+// 80 MB with sizes alone), and far below what a window of a hostile size takes (over 1 GB).
 constexpr qint64 _memory_limit_kib = 300 * 1024;
 
 // The once-a-second updates begun so far, from what a program in DEBUG mode wrote on standard error.
