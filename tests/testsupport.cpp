@@ -355,30 +355,45 @@ FatDisk::~FatDisk()
         run_to_end(unmount, unmount == QStringLiteral("fusermount") ? QStringList{"-u", path()} : QStringList{path()});
 }
 
-RoomTaker::RoomTaker(const QString &folder, qint64 bytes, int period_us)
+OtherProgram::OtherProgram(std::function<void()> round)
+    : worker([this, round = std::move(round)] {
+          while (!stop.load()) {
+              round();
+              ++done;
+          }
+      })
 {
-    const QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral("room-taker")));
-    taker = std::thread([this, name, bytes, period_us] {
-        const QByteArray block(qMin<qint64>(bytes, 65536), 'r');
-        while (!stop.load()) {
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            for (qint64 taken = 0; fd >= 0 && taken < bytes; taken += block.size())
-                if (::write(fd, block.constData(), size_t(block.size())) <= 0)
-                    break;
-            if (fd >= 0)
-                ::close(fd);
-            std::this_thread::sleep_for(std::chrono::microseconds(period_us) / 2);
-            ::unlink(name.constData());
-            std::this_thread::sleep_for(std::chrono::microseconds(period_us) / 2);
-            ++done;
-        }
-    });
 }
 
-RoomTaker::~RoomTaker()
+OtherProgram::~OtherProgram()
 {
     stop = true;
-    taker.join();
+    worker.join();
+}
+
+namespace {
+// One round of RoomTaker: the file name filled with bytes, kept for half the period, removed for the other half.
+std::function<void()> take_and_free_room(const QByteArray &name, qint64 bytes, int period_us)
+{
+    const QByteArray block(qMin<qint64>(bytes, 65536), 'r');
+    return [name, bytes, period_us, block] {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        for (qint64 taken = 0; fd >= 0 && taken < bytes; taken += block.size())
+            if (::write(fd, block.constData(), size_t(block.size())) <= 0)
+                break;
+        if (fd >= 0)
+            ::close(fd);
+        std::this_thread::sleep_for(std::chrono::microseconds(period_us) / 2);
+        ::unlink(name.constData());
+        std::this_thread::sleep_for(std::chrono::microseconds(period_us) / 2);
+    };
+}
+} // namespace
+
+RoomTaker::RoomTaker(const QString &folder, qint64 bytes, int period_us)
+    : OtherProgram(
+          take_and_free_room(QFile::encodeName(QDir(folder).filePath(QStringLiteral("room-taker"))), bytes, period_us))
+{
 }
 
 ReadOnlyFolder::ReadOnlyFolder(const QString &path) : path(path)

@@ -177,21 +177,29 @@ private:
     QString unmount;
 };
 
-// Another program on a small disk: until the destructor runs, a thread takes about `bytes` of the file system that
-// folder is on and frees them again, every period_us microseconds.
-class RoomTaker
+// Another program working beside the test: until the destructor runs, a thread runs round again and again. Each
+// round ends whole before the thread stops.
+class OtherProgram
 {
 public:
-    RoomTaker(const QString &folder, qint64 bytes, int period_us);
-    ~RoomTaker();
-    Q_DISABLE_COPY_MOVE(RoomTaker)
+    explicit OtherProgram(std::function<void()> round);
+    ~OtherProgram();
+    Q_DISABLE_COPY_MOVE(OtherProgram)
 
     int rounds() const { return done.load(); }
 
 private:
     std::atomic<bool> stop{false};
     std::atomic<int> done{0};
-    std::thread taker;
+    std::thread worker;
+};
+
+// Another program on a small disk: until the destructor runs, a thread takes about `bytes` of the file system that
+// folder is on and frees them again, every period_us microseconds.
+class RoomTaker : public OtherProgram
+{
+public:
+    RoomTaker(const QString &folder, qint64 bytes, int period_us);
 };
 
 // A folder that not even root can write into: a tmpfs mounted on it and remounted read-only where the test may

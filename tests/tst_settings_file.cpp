@@ -13,12 +13,10 @@
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace hourwell;
@@ -822,40 +820,19 @@ void SettingsFileTest::repeated_writes_of_a_store_with_a_long_value_keep_the_mem
 }
 namespace {
 
-// Another program that saves the settings file in place, as some editors do: until this goes, a thread opens the
-// file with O_TRUNC and writes text to it in 4 KiB pieces, round after round. Each round ends whole.
-class InPlaceRewriter
+// One round of another program that saves the settings file in place, as some editors do: it opens the file with
+// O_TRUNC and writes text to it in 4 KiB pieces.
+std::function<void()> rewrite_in_place(const QString &file, const QByteArray &text)
 {
-public:
-    InPlaceRewriter(const QString &file, const QByteArray &text)
-        : rewriter([this, name = QFile::encodeName(file), text] {
-              while (!stop.load()) {
-                  const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-                  for (qsizetype done = 0; fd >= 0 && done < text.size(); done += 4096)
-                      if (::write(fd, text.constData() + done, size_t(std::min<qsizetype>(4096, text.size() - done))) <
-                          0)
-                          break;
-                  if (fd >= 0)
-                      ::close(fd);
-                  ++done_rounds;
-              }
-          })
-    {
-    }
-    ~InPlaceRewriter()
-    {
-        stop = true;
-        rewriter.join();
-    }
-    Q_DISABLE_COPY_MOVE(InPlaceRewriter)
-
-    int rounds() const { return done_rounds.load(); }
-
-private:
-    std::atomic<bool> stop{false};
-    std::atomic<int> done_rounds{0};
-    std::thread rewriter;
-};
+    return [name = QFile::encodeName(file), text] {
+        const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        for (qsizetype done = 0; fd >= 0 && done < text.size(); done += 4096)
+            if (::write(fd, text.constData() + done, size_t(std::min<qsizetype>(4096, text.size() - done))) < 0)
+                break;
+        if (fd >= 0)
+            ::close(fd);
+    };
+}
 
 } // namespace
 
@@ -870,7 +847,7 @@ void SettingsFileTest::write_while_another_program_rewrites_the_file_in_place_ne
     const QByteArray theirs = file_contents(file);
     int landed = 0, refused = 0;
     {
-        const InPlaceRewriter other(file, theirs);
+        const OtherProgram other(rewrite_in_place(file, theirs));
         for (int i = 0; i < 300; ++i) {
             ++(replace_settings_file(file, program_values(i)) == SettingsWrite::Written ? landed : refused);
             QCOMPARE(entries_beneath(folder.path()), QStringList{"Hourwell.conf"});
