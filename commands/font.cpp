@@ -31,7 +31,8 @@ QFont selectable(const QFont &font)
 
 void MainWindow::change_app_font()
 {
-    auto *dialog = new QFontDialog(selectable(font), this);
+    const QFont initial = selectable(font);
+    auto *dialog = new QFontDialog(initial, this);
     fdialog = dialog;
     dialog->setWindowTitle(QStringLiteral("Change ") + _app_name + QStringLiteral(" Font"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -45,7 +46,7 @@ void MainWindow::change_app_font()
     dialog->open();
     // Qt 6.4's dialog can lose its selection when it is first polished under a style sheet that sets a font, as the
     // window's own sheet does once a font was accepted, and then shows its first family and size. Set the font again.
-    dialog->setCurrentFont(selectable(font));
+    dialog->setCurrentFont(initial);
 }
 
 void MainWindow::preview_font(const QFont &font)
